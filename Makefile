@@ -1,0 +1,14 @@
+# The two commands of the README. Both install any missing Debian package first.
+.PHONY: run test
+
+run:
+	scripts/install-deps
+	cmake --preset dev
+	cmake --build --preset dev
+	build/dev/varnlo --check
+
+test:
+	scripts/install-deps
+	cmake --preset ci
+	cmake --build --preset ci
+	ctest --preset ci

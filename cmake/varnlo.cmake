@@ -1,0 +1,35 @@
+# varn_library(NAME DEPS ...): the static library varn_NAME built from every .cc in src/NAME
+# (platform-specific files excluded as below), or an interface target while the folder has none.
+# Files ending in _win32.cc are compiled only for Windows, files ending in _posix.cc everywhere else,
+# so logic files carry no #ifdef.
+function(varn_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cc)
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_posix\\.cc$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_win32\\.cc$")
+  endif()
+  if(sources)
+    add_library(varn_${name} STATIC ${sources})
+    target_include_directories(varn_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(varn_${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(varn_${name} INTERFACE)
+    target_include_directories(varn_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(varn_${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# varn_tests(NAME): one test program per source folder, from every *_test.cc in tests/NAME.
+function(varn_tests name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*_test.cc)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(varnlo_${name}_tests ${sources})
+  target_link_libraries(varnlo_${name}_tests PRIVATE varn_${name} varn_test_support
+                        GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(varnlo_${name}_tests DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS ${name})
+endfunction()

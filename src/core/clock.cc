@@ -1,0 +1,16 @@
+#include "core/clock.h"
+
+namespace varn {
+
+Clock monotonic_clock() {
+  return [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+}
+
+WallClock system_wall_clock() {
+  return [] { return std::chrono::system_clock::now(); };
+}
+
+}  // namespace varn

@@ -1,0 +1,118 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "core/error.h"
+#include "core/file_io.h"
+
+namespace varn {
+
+namespace {
+
+// Owns a file descriptor for the duration of one call.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports the close's own error (a deferred write error shows here).
+  int close() {
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string describe(const std::filesystem::path& path, int errnum) {
+  return "Cannot write " + path.string() + ": " + std::strerror(errnum) + ".";
+}
+
+constexpr std::string_view kNameChars = "abcdefghijklmnopqrstuvwxyz0123456789_";
+constexpr int kNameAttempts = 100;
+
+std::string random_suffix() {
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, kNameChars.size() - 1);
+  std::string s(8, ' ');
+  for (auto& c : s) c = kNameChars[pick(engine)];
+  return s;
+}
+
+}  // namespace
+
+std::optional<std::string> read_capped(const std::filesystem::path& path, std::size_t cap) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::nullopt;
+  std::string out(cap + 1, '\0');
+  std::size_t have = 0;
+  while (have < out.size()) {
+    const ssize_t n = ::read(fd.get(), out.data() + have, out.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;  // also EISDIR: a folder is no settings file
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  out.resize(have);
+  return out;
+}
+
+std::optional<Json> read_json_file(const std::filesystem::path& path, std::size_t cap) {
+  auto bytes = read_capped(path, cap);
+  if (!bytes || bytes->size() > cap) return std::nullopt;
+  return parse_json_text(*bytes);
+}
+
+void atomic_bytes(const std::filesystem::path& path, std::string_view content,
+                  std::string_view prefix) {
+  const std::filesystem::path folder =
+      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  std::filesystem::path temp;
+  int raw = -1;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temp = folder / (std::string(prefix) + random_suffix());
+    raw = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (raw >= 0 || errno != EEXIST) break;
+  }
+  if (raw < 0) throw_os_error(errno, describe(path, errno));
+
+  int failure = 0;
+  {
+    Fd fd(raw);
+    // One logical write; the loop only resumes a write the kernel cut short.
+    std::size_t done = 0;
+    while (done < content.size()) {
+      const ssize_t n = ::write(fd.get(), content.data() + done, content.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        failure = errno;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    const int close_error = fd.close();
+    if (failure == 0) failure = close_error;
+  }
+  if (failure == 0 && ::rename(temp.c_str(), path.c_str()) != 0) failure = errno;
+
+  // Clean-up always runs; after a successful rename the temporary name is gone already.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
+    const int cleanup_error = errno;
+    throw_os_error(cleanup_error, describe(temp, cleanup_error));
+  }
+  if (failure != 0) throw_os_error(failure, describe(path, failure));
+}
+
+}  // namespace varn

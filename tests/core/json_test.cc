@@ -1,0 +1,55 @@
+#include "core/json.h"
+
+#include <gtest/gtest.h>
+
+#include "core/error.h"
+
+namespace varn {
+namespace {
+
+TEST(JsonLine, GoldenBytes) {
+  struct Case { Json in; const char* out; };
+  const Case cases[] = {
+      {Json{{"shortcut", "Alt+B"}, {"rate", 6.0}}, R"({"shortcut": "Alt+B", "rate": 6.0})"},
+      {Json{{"name", "\xC3\xA9"}}, R"({"name": "\u00e9"})"},
+      {Json{{"s", "\xF0\x9F\x98\x80"}}, R"({"s": "\ud83d\ude00"})"},
+      {Json{{"c", "a\"b\\c\n\t\x01\x7f"}}, R"({"c": "a\"b\\c\n\t\u0001\u007f"})"},
+      {Json{{"n", nullptr}, {"t", true}, {"i", 3000}, {"l", Json::array({1, 2.5})}},
+       R"({"n": null, "t": true, "i": 3000, "l": [1, 2.5]})"},
+      {Json::object(), "{}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(write_json_line(c.in), c.out);
+}
+
+TEST(JsonLine, RefusesWhatCannotBeWritten) {
+  EXPECT_THROW(write_json_line(Json{{"x", "\xFF"}}), TypeError);
+  EXPECT_THROW(write_json_line(Json{{"x", std::numeric_limits<double>::infinity()}}), ValueError);
+}
+
+TEST(JsonParse, AcceptsBomAndRefusesBadText) {
+  EXPECT_TRUE(parse_json_text("\xEF\xBB\xBF{\"a\": 1}"));
+  EXPECT_FALSE(parse_json_text("{\"a\": 1"));
+  EXPECT_FALSE(parse_json_text("{\"a\": \"\xFF\"}"));
+  EXPECT_FALSE(parse_json_text(""));
+  EXPECT_FALSE(parse_json_text("{} {}"));
+}
+
+TEST(JsonTypes, BooleanIsNoNumberAndRealIsNoInteger) {
+  const Json doc = *parse_json_text(R"({"b": true, "i": 1, "r": 1.0, "s": "1", "big": 99999999999})");
+  EXPECT_FALSE(as_number(doc["b"]));
+  EXPECT_FALSE(as_integer(doc["b"]));
+  EXPECT_EQ(as_integer(doc["i"]), 1);
+  EXPECT_FALSE(as_integer(doc["r"]));
+  EXPECT_EQ(as_number(doc["r"]), 1.0);
+  EXPECT_FALSE(as_bool(doc["i"]));
+  EXPECT_FALSE(as_string(doc["i"]));
+  EXPECT_EQ(as_string(doc["s"]), "1");
+  EXPECT_FALSE(as_integer_in(doc["big"], 0, 2147483647));
+  EXPECT_EQ(as_integer_in(doc["i"], 1, 1), 1);
+  EXPECT_TRUE(has_exact_keys(doc, {"s", "b", "i", "r", "big"}));
+  EXPECT_FALSE(has_exact_keys(doc, {"s", "b", "i", "r"}));
+  EXPECT_FALSE(has_exact_keys(Json::array(), {}));
+}
+
+}  // namespace
+}  // namespace varn
