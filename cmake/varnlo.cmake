@@ -20,16 +20,3 @@ function(varn_library name)
     target_link_libraries(varn_${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()
-
-# varn_tests(NAME): one test program per source folder, from every *_test.cc in tests/NAME.
-function(varn_tests name)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*_test.cc)
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(varnlo_${name}_tests ${sources})
-  target_link_libraries(varnlo_${name}_tests PRIVATE varn_${name} varn_test_support
-                        GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(varnlo_${name}_tests DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${name})
-endfunction()
