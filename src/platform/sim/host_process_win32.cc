@@ -1,0 +1,49 @@
+// This machine's own process on Windows, for the simulated kernel32/psapi queries when the
+// simulated desktop runs there (the cross-built tests).
+#include "platform/sim/world_state.h"
+
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <psapi.h>
+
+namespace varn::sim {
+
+std::optional<HostMemory> host_process_memory() {
+  PROCESS_MEMORY_COUNTERS_EX c{};
+  c.cb = sizeof c;
+  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&c),
+                              c.cb)) {
+    return std::nullopt;
+  }
+  HostMemory m;
+  m.rss = c.WorkingSetSize;
+  m.peak_rss = c.PeakWorkingSetSize;
+  m.private_bytes = c.PrivateUsage;
+  m.page_faults = c.PageFaultCount;
+  return m;
+}
+
+std::optional<HostSystemMemory> host_system_memory() {
+  MEMORYSTATUSEX s{};
+  s.dwLength = sizeof s;
+  if (!::GlobalMemoryStatusEx(&s)) return std::nullopt;
+  HostSystemMemory m;
+  m.total = s.ullTotalPhys;
+  m.available = s.ullAvailPhys;
+  m.page_total = s.ullTotalPageFile;
+  m.page_available = s.ullAvailPageFile;
+  m.virtual_total = s.ullTotalVirtual;
+  m.virtual_available = s.ullAvailVirtual;
+  return m;
+}
+
+std::optional<std::uint32_t> host_handle_count() {
+  DWORD n = 0;
+  if (!::GetProcessHandleCount(::GetCurrentProcess(), &n)) return std::nullopt;
+  return static_cast<std::uint32_t>(n);
+}
+
+std::uint32_t host_pid() { return static_cast<std::uint32_t>(::GetCurrentProcessId()); }
+
+}  // namespace varn::sim

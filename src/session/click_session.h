@@ -1,0 +1,184 @@
+// The one polled state machine behind every run: the permit double-click run (with or without the
+// store-name and failure-popup handlers), the one-pair test, close-and-reopen, the relisting loop,
+// pickup and chat repeat. The window makes one ClickSession for the life of the process, begins a
+// run with `start`, attaches the run's handlers and workers, steps the run from its poll loop and
+// ends it with `stop`; between and after runs it reads the fields for the status line and the run
+// records.
+//
+//   ClickSession session(desktop);
+//   session.on_stop = [&](const std::string& reason) { journal.record(...); };
+//   session.start(target, 10, 120);                 // throws ValueError with the refusal
+//   session.auto_name = std::make_unique<AutoName>(...);
+//   session.begin_permit_pair();                     // first click of a pair
+//   session.permit_click();                          // its second click, pair_gap later
+//   session.stop();                                  // "Stopped by user."
+//
+// Everything runs on the caller's (user-interface) thread; nothing here sleeps or starts a thread.
+// Every time is a reading of `clock` in seconds; every wait is a clock time compared later. The
+// random choices go through `pick_rate` and `pick_break` so tests can script them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/json.h"
+#include "desktop/desktop_api.h"
+#include "session/auto_name.h"
+#include "session/auto_retry.h"
+#include "session/bounded_queue.h"
+#include "session/ordered_marks.h"
+#include "session/workers.h"
+#include "settings/break_config.h"
+#include "settings/target.h"
+
+namespace varn {
+
+// The rate in force for the pair that is starting.
+enum class SpeedPhase {
+  kRestock,  // the first 2 s after a reopen: 20 attempts per second
+  kSlow,     // a break with slow attempts: the break's slow rate
+  kNormal,   // the base rate, or a random draw when speed variation is on
+};
+
+// "restock", "slow" or "normal".
+std::string_view speed_phase_text(SpeedPhase phase);
+
+class ClickSession {
+ public:
+  static constexpr std::size_t kPairTimesCapacity = 256;
+  static constexpr const char* kDefaultStopReason = "Stopped by user.";
+  static constexpr const char* kClickingReason = "Clicking. Stop when shop setup opens.";
+  static constexpr const char* kSendingReason =
+      "Sending double-clicks. Stop when shop setup opens.";
+  static constexpr const char* kModifierWaitReason =
+      "Waiting: release Ctrl, Alt and Shift to begin clicking.";
+  static constexpr const char* kTestFinishedReason =
+      "Test finished: the operating system accepted the double-click. Check the game for its "
+      "result.";
+
+  // Sends no input and reads no screen.
+  explicit ClickSession(DesktopApi& desktop, Clock clock = monotonic_clock());
+  ClickSession(const ClickSession&) = delete;
+  ClickSession& operator=(const ClickSession&) = delete;
+
+  // Begins a run. `rate` and `seconds` are numbers or numeric text (checked by `limits`);
+  // `break_config` none means breaks off, a given record is copied and validated. Throws
+  // ValueError with the first refusal: the rate, the time limit, the break settings, the break
+  // speed against the normal minimum speed, a missing target, then the target checks. A start on
+  // an active session re-initialises the run without calling on_stop.
+  void start(const std::optional<Target>& target, const Json& rate, const Json& seconds,
+             std::optional<std::int64_t> click_limit = std::nullopt,
+             const std::optional<BreakConfig>& break_config = std::nullopt);
+
+  // The captured game window is in front, unmoved, and owns the permit point; otherwise a
+  // ValueError "Focus the captured game window.", "Game window moved/resized. Capture again." or
+  // "Permit position is covered or outside the game.", checked in that order.
+  void check_target();
+
+  // The guard of every key the pickup and chat modes send: check_target (its ValueError passes
+  // on), then true only while the stop keys are not all held and no modifier is down.
+  bool pickup_guard();
+
+  // Releases the pickup key if this program holds it. A failed release leaves pickup_down true and
+  // passes the error on.
+  void release_pickup();
+
+  // Ends the run with `reason`. Callable in any state, any number of times; calls on_stop (with
+  // `reason`, after all releases) only when it ends an active run. Never fails because of the
+  // close worker's capture, the pickup key or on_stop.
+  void stop(std::string reason = kDefaultStopReason);
+
+  // Settles the rate for the pair that is starting.
+  void choose_speed();
+
+  // Sends one click of a pair (the first while `second` is false, else the second) and schedules
+  // what follows; stops the run once `click_limit` clicks were sent.
+  void permit_click();
+
+  // Starts a pair unless the target check fails (ValueError), the stop keys are held (the run
+  // stops) or a modifier is down (waits).
+  void begin_permit_pair();
+
+  // Completed pairs per second over the last 2 seconds; none while the run is younger than 0.5 s.
+  std::optional<double> sent_pair_rate();
+
+  // --- Collaborators and the run as a whole ---
+  DesktopApi& desktop;
+  Clock clock;
+  std::optional<Target> target;
+  bool active = false;
+  std::string reason = "Ready.";
+  // Work done in the run: permit clicks, pickup presses or chat messages.
+  std::int64_t count = 0;
+  double started = 0;
+  double until = 0;
+  // When true the time limit is not applied.
+  bool until_success = false;
+  std::optional<std::int64_t> click_limit;
+  // The emergency-stop chord; the window replaces it whenever the shortcut changes.
+  std::vector<int> stop_keys;
+  // Called by stop() at the end of an active run, with the stop reason.
+  std::function<void(const std::string&)> on_stop;
+
+  // --- Pacing ---
+  double base_rate = 0;
+  double current_rate = 0;
+  double speed_next = 0;
+  std::optional<SpeedPhase> speed_phase;
+  double period = 0;
+  double pair_gap = 0;
+  double next = 0;
+  bool second = false;
+  double burst = 0;
+  // Send times of completed pairs' second clicks, oldest first.
+  BoundedQueue<double, kPairTimesCapacity> pair_times;
+  // (low, high) -> a uniformly drawn real; redraws the varied speed.
+  std::function<double(double, double)> pick_rate;
+
+  // --- Breaks ---
+  BreakConfig break_config;
+  double break_until = 0;
+  std::int64_t next_break = 0;
+  // (low, high) -> a uniformly drawn integer, both included; break spacings and lengths.
+  std::function<std::int64_t(std::int64_t, std::int64_t)> pick_break;
+
+  // --- Dialog handlers and the name-result watch ---
+  std::unique_ptr<AutoName> auto_name;
+  std::unique_ptr<AutoRetry> auto_retry;
+  double name_result_deadline = 0;
+  double name_result_next = 0;
+  int owner_hits = 0;
+  std::optional<double> last_retry_resume_ms;
+  std::optional<double> retry_resumed_at;
+
+  // --- Modes ---
+  bool pickup_mode = false;
+  bool pickup_down = false;
+  double pickup_release_at = 0;
+  bool chat_mode = false;
+  int chat_step = 0;
+  bool chat_in_message = false;
+  double chat_interval = 10.0;
+
+  // --- Store workers and the reopen phase ---
+  std::unique_ptr<CloseReopenWorker> reopen;
+  std::unique_ptr<RelistWorker> loop;
+  bool restock_mode = false;
+  double restock_fast_until = 0;
+  bool first_reopen_pair = false;
+  // Reopen-phase events; a value may be none (a close worker that never recorded its time).
+  OrderedMarks<std::optional<double>> restock_events;
+  std::optional<double> restock_close_to_ok_ms;
+  Marks restock_closure_ms;
+
+ private:
+  const Target& run_target() const;
+  bool modifier_held();
+};
+
+}  // namespace varn

@@ -1,0 +1,71 @@
+// The store workers that a click session steps: the close-and-reopen worker and the relisting
+// worker. The session knows them only through these bases; the store automations derive the real
+// workers from them and attach them to the session after `start`.
+//
+//   session.start(target, 10, 120);
+//   session.reopen = std::make_unique<CloseReopen>(...);   // a CloseReopenWorker
+//   session.tick();   // steps the worker until its tick() answers true, then reopens the store
+//
+// The fields are the worker's state as the session and the window read it; the worker itself
+// keeps them current.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "session/ordered_marks.h"
+
+namespace varn {
+
+// Closes the player's own store once and reports when it is gone.
+class CloseReopenWorker {
+ public:
+  CloseReopenWorker() = default;
+  CloseReopenWorker(const CloseReopenWorker&) = delete;
+  CloseReopenWorker& operator=(const CloseReopenWorker&) = delete;
+  virtual ~CloseReopenWorker() = default;
+
+  // One step; true in the step in which the store was seen gone after the confirmed close, false
+  // while still working. Failures are exceptions whose text becomes the stop reason; the worker
+  // releases its capture before one leaves.
+  virtual bool tick() = 0;
+
+  // Closes and forgets the persistent closure capture, if one is open. Safe at any time.
+  virtual void release_capture() = 0;
+
+  // "begin" (Close Store not yet clicked), "confirm" (waiting for the confirmation) or "closed"
+  // (confirmation sent, waiting for the store window to go).
+  std::string stage = "begin";
+  // Clock time before which the worker does nothing.
+  double next = 0;
+  // The worker's status sentence; the session shows it while the worker works.
+  std::string reason = "Preparing one close and reopen.";
+  // Clock time right after the Close Store click.
+  std::optional<double> started_at;
+  // Clock time right after the close confirmation was sent; set once tick() has answered true.
+  std::optional<double> confirmed_at;
+  // Closure-detection figures in milliseconds: "closure_capture_total", "closure_match_total",
+  // "closure_max_check" and, once seen, "first_closed_observation".
+  Marks closure_metrics;
+};
+
+// Lists an item, opens the store, watches it sell out, and hands the run back to the session to
+// reopen the store.
+class RelistWorker {
+ public:
+  RelistWorker() = default;
+  RelistWorker(const RelistWorker&) = delete;
+  RelistWorker& operator=(const RelistWorker&) = delete;
+  virtual ~RelistWorker() = default;
+
+  // One step while the worker is in charge; true once the store is gone and must be reopened.
+  virtual bool tick() = 0;
+
+  // Takes over the run after the session verified the player's own store.
+  virtual void begin() = 0;
+
+  // "capture" until begin(); any other stage means the worker is in charge of the run.
+  std::string stage = "capture";
+};
+
+}  // namespace varn

@@ -1,0 +1,59 @@
+// The preferences record of the main pages (rate and time limit as typed, how dialogs are
+// confirmed, keep trying, automatic name and retry, the store name) and its file
+// "Varnlo Preferences.json": {"version": 1, "settings": {...the eight keys...}}.
+//
+//   Json prefs = read_preferences(folder / "Varnlo Preferences.json");   // never fails
+//   prefs["store_name"] = "My Store";
+//   write_preferences(folder / "Varnlo Preferences.json", prefs);        // validates first
+//
+// A record is a JSON object holding exactly the keys of PREFERENCE_DEFAULTS (settings/constants.h):
+// `rate`, `seconds` and `store_name` as text (a file may also hold the first two as numbers), the
+// five switches as booleans.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "core/json.h"
+
+namespace varn {
+
+// The largest preferences file that is read or written.
+inline constexpr std::size_t kPreferencesMaxBytes = 4096;
+
+// A fresh copy of PREFERENCE_DEFAULTS as a record, in table order.
+Json preference_defaults();
+
+// A new record holding `values` in their order, with `close_escape` false. The checks run in this
+// order; the first that fails throws:
+//   exactly the eight keys, else ValueError "Invalid preference fields.";
+//   limits() of `rate` and `seconds` (its errors unchanged);
+//   each switch exactly true or false, else ValueError "Invalid preference switch.";
+//   `store_name` text, else ValueError "Invalid store name.";
+//   name_text() of `store_name` (its error unchanged).
+// Nothing is converted or trimmed: the values come out as they went in.
+Json validate_preferences(const Json& values);
+
+// The stored record: the file's `settings` over the defaults, validated. Any fault (missing,
+// unreadable, larger than 4096 bytes, not JSON, `version` not the integer 1, `settings` not an
+// object or holding an unknown key, a value refused by validation) gives the defaults whole. An
+// old `permit_keyboard` member is dropped.
+Json read_preferences(const std::filesystem::path& path);
+
+// Validates `values` and replaces the file with its one-line JSON through a ".varn-preferences-"
+// temporary file. Throws the errors of validate_preferences, ValueError "Preferences too large."
+// above 4096 bytes (nothing is written then), or the OsError of the failing file step.
+void write_preferences(const std::filesystem::path& path, const Json& values);
+
+// moves to core: the JSON value of a settings file. nullopt when the file is missing or
+// unreadable, longer than `cap` bytes (at most cap + 1 are read), or not one JSON value. The bytes
+// may be UTF-8 with or without a byte-order mark, or UTF-16 or UTF-32 (recognised by a byte-order
+// mark or by the zero bytes of the first characters).
+std::optional<Json> read_settings_document(const std::filesystem::path& path, std::size_t cap);
+
+// moves to core: the same for bytes already read.
+std::optional<Json> parse_settings_bytes(std::string_view bytes);
+
+}  // namespace varn
