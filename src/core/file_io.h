@@ -20,19 +20,19 @@ namespace varn {
 // means the file is larger than the cap. nullopt when the file cannot be opened or read.
 std::optional<std::string> read_capped(const std::filesystem::path& path, std::size_t cap);
 
-// The JSON value of a settings file: nullopt when it is missing, unreadable, larger than cap,
-// not UTF-8 (a BOM is allowed) or not one JSON value.
+// The JSON value of a settings file: nullopt when it is missing, unreadable, larger than cap, or
+// not one JSON value in one of the encodings parse_json_text accepts.
 std::optional<Json> read_json_file(const std::filesystem::path& path, std::size_t cap);
 
 // The temporary-name prefix of the installer, health and loop-settings writes.
 inline constexpr std::string_view kInstallTempPrefix = ".varn-install-";
 
 // Replaces the whole content of `path` so readers see the old or the new bytes, never a mix: a
-// temporary file `prefix` + 8 random characters of [a-z0-9_] is created exclusively (0600, not
-// inherited) in the target's folder, written with one write, closed and renamed over the target.
+// temporary file `prefix` + 8 random characters of [a-z0-9_] + `suffix` is created exclusively
+// (0600, not inherited) in the target's folder, written with one write, closed and renamed over the target.
 // The temporary file is removed in every case; the folder is never created. The OS error of the
 // failing step reaches the caller (PermissionError for access errors).
 void atomic_bytes(const std::filesystem::path& path, std::string_view content,
-                  std::string_view prefix = kInstallTempPrefix);
+                  std::string_view prefix = kInstallTempPrefix, std::string_view suffix = {});
 
 }  // namespace varn

@@ -41,7 +41,7 @@ std::string describe(const std::filesystem::path& path, int errnum) {
 constexpr std::string_view kNameChars = "abcdefghijklmnopqrstuvwxyz0123456789_";
 constexpr int kNameAttempts = 100;
 
-std::string random_suffix() {
+std::string random_name_part() {
   thread_local std::mt19937_64 engine{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> pick(0, kNameChars.size() - 1);
   std::string s(8, ' ');
@@ -76,13 +76,13 @@ std::optional<Json> read_json_file(const std::filesystem::path& path, std::size_
 }
 
 void atomic_bytes(const std::filesystem::path& path, std::string_view content,
-                  std::string_view prefix) {
+                  std::string_view prefix, std::string_view suffix) {
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::filesystem::path temp;
   int raw = -1;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temp = folder / (std::string(prefix) + random_suffix());
+    temp = folder / (std::string(prefix) + random_name_part() + std::string(suffix));
     raw = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (raw >= 0 || errno != EEXIST) break;
   }

@@ -9,12 +9,41 @@
 
 namespace varn {
 
-std::optional<Json> parse_json_text(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  if (!is_valid_utf8(bytes)) return std::nullopt;
-  Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
+namespace {
+
+std::optional<Json> parse_utf8(std::string_view text) {
+  if (!is_valid_utf8(text)) return std::nullopt;
+  Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) return std::nullopt;
   return doc;
+}
+
+// Text in a wide encoding, decoded strictly and handed on as UTF-8.
+std::optional<Json> parse_wide(std::optional<std::u32string> text) {
+  if (!text) return std::nullopt;
+  return parse_utf8(encode_utf8(*text));
+}
+
+}  // namespace
+
+std::optional<Json> parse_json_text(std::string_view bytes) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  using std::string_view_literals::operator""sv;
+  if (bytes.starts_with("\x00\x00\xFE\xFF"sv)) return parse_wide(decode_utf32_bytes(bytes.substr(4), true));
+  if (bytes.starts_with("\xFF\xFE\x00\x00"sv)) return parse_wide(decode_utf32_bytes(bytes.substr(4), false));
+  if (bytes.starts_with("\xFE\xFF"sv)) return parse_wide(decode_utf16_bytes(bytes.substr(2), true));
+  if (bytes.starts_with("\xFF\xFE"sv)) return parse_wide(decode_utf16_bytes(bytes.substr(2), false));
+  if (bytes.starts_with("\xEF\xBB\xBF"sv)) return parse_utf8(bytes.substr(3));
+  if (bytes.size() >= 4 && at(0) == 0) {
+    return parse_wide(at(1) != 0 ? decode_utf16_bytes(bytes, true) : decode_utf32_bytes(bytes, true));
+  }
+  if (bytes.size() >= 4 && at(1) == 0) {
+    return parse_wide((at(2) != 0 || at(3) != 0) ? decode_utf16_bytes(bytes, false)
+                                                 : decode_utf32_bytes(bytes, false));
+  }
+  if (bytes.size() == 2 && at(0) == 0) return parse_wide(decode_utf16_bytes(bytes, true));
+  if (bytes.size() == 2 && at(1) == 0) return parse_wide(decode_utf16_bytes(bytes, false));
+  return parse_utf8(bytes);
 }
 
 bool has_exact_keys(const Json& value, std::initializer_list<std::string_view> keys) {

@@ -19,8 +19,10 @@ namespace varn {
 
 using Json = nlohmann::ordered_json;
 
-// Parses UTF-8 JSON text, with or without a byte-order mark. nullopt for text that is not valid
-// UTF-8 or not exactly one JSON value.
+// Parses the bytes of a JSON document: UTF-8 with or without a byte-order mark, or UTF-16 or
+// UTF-32 in either byte order, told by a byte-order mark or, without one, by where the zero bytes
+// of the first characters stand (a JSON text starts with ASCII). nullopt for bytes that do not
+// decode strictly or are not exactly one JSON value.
 std::optional<Json> parse_json_text(std::string_view bytes);
 
 // True when `value` is an object whose keys are exactly `keys` (in any order).

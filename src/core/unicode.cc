@@ -1,5 +1,7 @@
 #include "core/unicode.h"
 
+#include <cstdint>
+
 namespace varn {
 
 std::optional<std::u32string> decode_utf8(std::string_view bytes) {
@@ -40,6 +42,49 @@ std::optional<std::u32string> decode_utf8(std::string_view bytes) {
 }
 
 bool is_valid_utf8(std::string_view bytes) { return decode_utf8(bytes).has_value(); }
+
+namespace {
+std::uint32_t unit_at(std::string_view bytes, std::size_t at, std::size_t width, bool big_endian) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[at + (big_endian ? i : width - 1 - i)]);
+    value = (value << 8) | byte;
+  }
+  return value;
+}
+}  // namespace
+
+std::optional<std::u32string> decode_utf16_bytes(std::string_view bytes, bool big_endian) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  std::u32string out;
+  out.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    const std::uint32_t u = unit_at(bytes, i, 2, big_endian);
+    if (u >= 0xDC00 && u <= 0xDFFF) return std::nullopt;
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 4 > bytes.size()) return std::nullopt;
+      const std::uint32_t low = unit_at(bytes, i + 2, 2, big_endian);
+      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+      out.push_back(static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)));
+      i += 2;
+    } else {
+      out.push_back(static_cast<char32_t>(u));
+    }
+  }
+  return out;
+}
+
+std::optional<std::u32string> decode_utf32_bytes(std::string_view bytes, bool big_endian) {
+  if (bytes.size() % 4 != 0) return std::nullopt;
+  std::u32string out;
+  out.reserve(bytes.size() / 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 4) {
+    const std::uint32_t u = unit_at(bytes, i, 4, big_endian);
+    if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return std::nullopt;
+    out.push_back(static_cast<char32_t>(u));
+  }
+  return out;
+}
 
 namespace {
 void append_utf8(std::string& out, char32_t c) {

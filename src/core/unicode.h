@@ -17,6 +17,11 @@ std::optional<std::u32string> decode_utf8(std::string_view bytes);
 
 bool is_valid_utf8(std::string_view bytes);
 
+// Strict UTF-16 (surrogates only in pairs) and UTF-32 (no surrogates, at most U+10FFFF) from
+// raw bytes in the given byte order; nullopt for an odd length or any invalid unit.
+std::optional<std::u32string> decode_utf16_bytes(std::string_view bytes, bool big_endian);
+std::optional<std::u32string> decode_utf32_bytes(std::string_view bytes, bool big_endian);
+
 // Encodes code points as UTF-8. Code points are assumed valid (as decode_utf8 yields them).
 std::string encode_utf8(std::u32string_view code_points);
 

@@ -80,11 +80,14 @@ TEST_F(AtomicBytesTest, MissingFolderIsNotCreated) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "absent"));
 }
 
-TEST_F(AtomicBytesTest, UsesTheCallersPrefix) {
-  // The temporary file exists only inside the call; a folder in its way shows its name.
-  const auto target = dir_ / "p.json";
-  atomic_bytes(target, "{}", ".varn-prefs-");
-  EXPECT_EQ(read_file(target), "{}");
+TEST_F(AtomicBytesTest, FailedReplaceWithCallersNameLeavesNoTemporary) {
+  const auto target = dir_ / "Varnlo Settings.json";
+  std::filesystem::create_directory(target);
+  write_file(target / "keep", "x");
+  EXPECT_THROW(atomic_bytes(target, "{}", ".varn-", ".tmp"), OsError);
+  EXPECT_TRUE(no_temporary_left());
+  atomic_bytes(dir_ / "p.json", "{}", ".varn-prefs-", ".tmp");
+  EXPECT_EQ(read_file(dir_ / "p.json"), "{}");
   EXPECT_TRUE(no_temporary_left());
 }
 
