@@ -51,20 +51,18 @@ struct Scene {
   Desktop desktop;
 
   Scene(int width, int height)
-      : game(make_game(world, width, height)),
-        id{game.value, 42},
-        desktop(world.loader(), hooks) {
+      : game(make_game(world, width, height)), id{game.value, 42}, desktop(world.loader(), hooks) {
     world.set_call_log_limit(16);
   }
 
   static win32::HWND make_game(sim::World& world, int width, int height) {
     world.set_screen({0, 0, 4096, 2304});
-    const win32::HWND game =
-        world.create_window({.pid = 42, .rect = {0, 0, width, height}, .painter = [](sim::Surface& s) {
-                               for (int y = 0; y < s.height; ++y) {
-                                 for (int x = 0; x < s.width; ++x) s.set(x, y, {x & 255, y & 255, 7});
-                               }
-                             }});
+    const win32::HWND game = world.create_window(
+        {.pid = 42, .rect = {0, 0, width, height}, .painter = [](sim::Surface& s) {
+           for (int y = 0; y < s.height; ++y) {
+             for (int x = 0; x < s.width; ++x) s.set(x, y, {x & 255, y & 255, 7});
+           }
+         }});
     world.set_foreground(game);
     return game;
   }
@@ -110,7 +108,11 @@ void BM_ClosureRead(benchmark::State& state) {
 
 BENCHMARK(BM_Region)->Args({111, 19})->Args({512, 256})->Args({1920, 1080})->Args({4096, 2304});
 BENCHMARK(BM_Frame)->Args({512, 256})->Args({1920, 1080})->Args({4096, 2304});
-BENCHMARK(BM_ClosureRead)->Args({111, 19})->Args({512, 256})->Args({1920, 1080})->Args({4096, 2304});
+BENCHMARK(BM_ClosureRead)
+    ->Args({111, 19})
+    ->Args({512, 256})
+    ->Args({1920, 1080})
+    ->Args({4096, 2304});
 
 }  // namespace
 }  // namespace varn

@@ -33,8 +33,8 @@ WindowsClosureCapture::WindowsClosureCapture(Desktop& desktop, int left, int top
     memory_ = d_.gdi().CreateCompatibleDC(dc_);
     if (!memory_) throw OsError(CAPTURE_UNALLOCATED);
     const win32::BitmapHeader header = win32::make_bitmap_header(width_, -height_);
-    bitmap_ = d_.gdi().CreateDIBSection(dc_, &header, win32::DIB_RGB_COLORS, &bits_,
-                                        win32::HANDLE{}, 0);
+    bitmap_ =
+        d_.gdi().CreateDIBSection(dc_, &header, win32::DIB_RGB_COLORS, &bits_, win32::HANDLE{}, 0);
     if (!bitmap_ || bits_ == nullptr) throw OsError(PIXELS_UNALLOCATED);
     const win32::HGDIOBJ previous = d_.gdi().SelectObject(memory_, bitmap_);
     if (!previous || previous == win32::HGDI_ERROR) throw OsError(BITMAP_UNSELECTED);

@@ -42,7 +42,8 @@ constexpr const char* TYPING_REJECTED =
     "Windows rejected store-name typing. Stop and enter the name manually.";
 constexpr const char* ENTER_STOPPED =
     "Enter stopped: game lost focus or the recognized dialog changed.";
-constexpr const char* ENTER_REJECTED = "Windows rejected Enter. Stop and confirm the dialog manually.";
+constexpr const char* ENTER_REJECTED =
+    "Windows rejected Enter. Stop and confirm the dialog manually.";
 constexpr const char* KEYBOARD_STOPPED = "Keyboard action stopped: game focus or target changed.";
 constexpr const char* KEYBOARD_REJECTED =
     "Windows rejected keyboard input. Check game and app elevation.";
@@ -64,12 +65,12 @@ constexpr win32::WORD SCAN_ENTER = 28;
 constexpr win32::WORD SCAN_UP = 72;
 constexpr win32::WORD SCAN_DOWN = 80;
 constexpr win32::WORD SCAN_Z = 44;
-constexpr win32::DWORD SCAN_DOWN_FLAGS = win32::KEYEVENTF_SCANCODE;                    // 8
+constexpr win32::DWORD SCAN_DOWN_FLAGS = win32::KEYEVENTF_SCANCODE;                         // 8
 constexpr win32::DWORD SCAN_UP_FLAGS = win32::KEYEVENTF_SCANCODE | win32::KEYEVENTF_KEYUP;  // 10
 // The arrows need the extended flag: without it the same scan codes are the keypad's 8 and 2.
 constexpr win32::DWORD ARROW_DOWN_FLAGS = SCAN_DOWN_FLAGS | win32::KEYEVENTF_EXTENDEDKEY;  // 9
-constexpr win32::DWORD UNICODE_DOWN = win32::KEYEVENTF_UNICODE;                          // 4
-constexpr win32::DWORD UNICODE_UP = win32::KEYEVENTF_UNICODE | win32::KEYEVENTF_KEYUP;   // 6
+constexpr win32::DWORD UNICODE_DOWN = win32::KEYEVENTF_UNICODE;                            // 4
+constexpr win32::DWORD UNICODE_UP = win32::KEYEVENTF_UNICODE | win32::KEYEVENTF_KEYUP;     // 6
 
 struct ChatKey {
   std::string_view name;
@@ -159,9 +160,7 @@ std::optional<WindowIdentity> Desktop::owner(Point point) {
   return identity(root.value);
 }
 
-bool Desktop::pressed(int key) {
-  return (api_->GetAsyncKeyState(key) & win32::KEY_DOWN_BIT) != 0;
-}
+bool Desktop::pressed(int key) { return (api_->GetAsyncKeyState(key) & win32::KEY_DOWN_BIT) != 0; }
 
 bool Desktop::activate(const WindowIdentity& target) {
   if (identity(target.handle) != target) throw ValueError(GAME_CLOSED);
@@ -379,13 +378,12 @@ ScreenFrame Desktop::frame(const WindowIdentity& target) {
 }
 
 PatchSample Desktop::patch(Point center) {
-  const ScreenFrame area = region(center.x - PATCH_HALF_WIDTH, center.y - PATCH_HALF_HEIGHT,
-                                  PATCH_WIDTH, PATCH_HEIGHT);
+  const ScreenFrame area =
+      region(center.x - PATCH_HALF_WIDTH, center.y - PATCH_HALF_HEIGHT, PATCH_WIDTH, PATCH_HEIGHT);
   return patch_sample(area, {PATCH_HALF_WIDTH, PATCH_HALF_HEIGHT});
 }
 
-std::unique_ptr<ClosureCapture> Desktop::closure_capture(int left, int top, int width,
-                                                         int height) {
+std::unique_ptr<ClosureCapture> Desktop::closure_capture(int left, int top, int width, int height) {
   return std::make_unique<WindowsClosureCapture>(*this, left, top, width, height);
 }
 

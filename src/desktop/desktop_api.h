@@ -129,8 +129,7 @@ class DesktopApi {
   virtual void press_scans(const std::vector<std::uint16_t>& scans, const WindowIdentity& target,
                            const Guard& guard) = 0;
   // `key` is "enter", "up" or "down"; ValueError "Unsupported chat key." otherwise.
-  virtual void chat_key(std::string_view key, const WindowIdentity& target,
-                        const Guard& guard) = 0;
+  virtual void chat_key(std::string_view key, const WindowIdentity& target, const Guard& guard) = 0;
   // Z down (tested) or Z up (sent without the step test).
   virtual void pickup_key(bool down, const WindowIdentity& target, const Guard& guard) = 0;
 

@@ -9,8 +9,7 @@ PatchSample patch_sample(const ScreenFrame& frame, Point center) {
   const int top = center.y - PATCH_HALF_HEIGHT;
   for (int row = 0; row < PATCH_ROWS; ++row) {
     for (int column = 0; column < PATCH_COLUMNS; ++column) {
-      sample.push_back(
-          frame.pixel(left + PATCH_COLUMN_STEP * column, top + PATCH_ROW_STEP * row));
+      sample.push_back(frame.pixel(left + PATCH_COLUMN_STEP * column, top + PATCH_ROW_STEP * row));
     }
   }
   return sample;

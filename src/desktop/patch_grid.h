@@ -16,8 +16,8 @@
 
 namespace varn {
 
-inline constexpr int PATCH_WIDTH = 111;   // columns dx 0, 10, ..., 110 of the covered area
-inline constexpr int PATCH_HEIGHT = 19;   // rows dy 0, 6, 12, 18 of the covered area
+inline constexpr int PATCH_WIDTH = 111;  // columns dx 0, 10, ..., 110 of the covered area
+inline constexpr int PATCH_HEIGHT = 19;  // rows dy 0, 6, 12, 18 of the covered area
 inline constexpr int PATCH_HALF_WIDTH = 55;
 inline constexpr int PATCH_HALF_HEIGHT = 9;
 inline constexpr int PATCH_COLUMNS = 12;

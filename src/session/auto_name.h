@@ -48,9 +48,9 @@ class AutoName {
   // Throws the ValueError of name_text when `name` is not an acceptable store name. The caller
   // makes sure `calibration` holds `header` and `sample`, and `field` and `ok` when the handler
   // will click (submit on, use_enter off).
-  AutoName(DesktopApi& desktop, Target target, DialogCalibration calibration,
-           std::string_view name, std::vector<int> stop_keys, Clock clock = monotonic_clock(),
-           bool submit = true, bool use_enter = false);
+  AutoName(DesktopApi& desktop, Target target, DialogCalibration calibration, std::string_view name,
+           std::vector<int> stop_keys, Clock clock = monotonic_clock(), bool submit = true,
+           bool use_enter = false);
 
   // Whether the dialog is up: the game window is in front, has not moved or resized, and the
   // header patch (from `observation` when given, else a fresh capture) matches the saved sample.

@@ -189,7 +189,8 @@ void ClickSession::choose_speed() {
   } else if (break_until != 0) {
     phase = SpeedPhase::kSlow;
   }
-  const bool redraw = phase == SpeedPhase::kNormal && break_config.vary_enabled && now >= speed_next;
+  const bool redraw =
+      phase == SpeedPhase::kNormal && break_config.vary_enabled && now >= speed_next;
   if (speed_phase != phase || redraw) {
     switch (phase) {
       case SpeedPhase::kRestock:

@@ -110,8 +110,8 @@ Outcome saved_calibration(const Json& doc, const char* kind, const WindowRect& r
     const char* key;
     std::optional<Point>* point;
   };
-  for (const Slot& slot : {Slot{"header", &out.header}, Slot{"field", &out.field},
-                           Slot{"ok", &out.ok}}) {
+  for (const Slot& slot :
+       {Slot{"header", &out.header}, Slot{"field", &out.field}, Slot{"ok", &out.ok}}) {
     const auto entry = cal.find(slot.key);
     if (entry == cal.end()) continue;
     *slot.point = saved_point(*entry, rect);
@@ -151,7 +151,8 @@ std::optional<DialogCaptures> read_dialog_captures(const std::filesystem::path& 
   const auto format = doc->find("format");
   const auto version = doc->find("version");
   if (format == doc->end() || !format->is_string() ||
-      format->get_ref<const std::string&>() != kFormat) return std::nullopt;
+      format->get_ref<const std::string&>() != kFormat)
+    return std::nullopt;
   if (version == doc->end() || as_integer(*version) != 1) return std::nullopt;
 
   // The size test comes before the calibrations: another size rejects even an empty file.
@@ -166,12 +167,17 @@ std::optional<DialogCaptures> read_dialog_captures(const std::filesystem::path& 
   const WindowRect bound{(*saved)[0], (*saved)[1], (*saved)[2], (*saved)[3]};
 
   DialogCaptures captures;
-  for (auto [kind, slot] : {std::pair{"name", &captures.name}, std::pair{"retry", &captures.retry}}) {
+  for (auto [kind, slot] :
+       {std::pair{"name", &captures.name}, std::pair{"retry", &captures.retry}}) {
     DialogCalibration cal;
     switch (saved_calibration(*doc, kind, bound, cal)) {
-      case Outcome::kFaulty: return std::nullopt;
-      case Outcome::kNothing: break;
-      case Outcome::kCalibration: *slot = move_calibration(cal, offset.dx, offset.dy); break;
+      case Outcome::kFaulty:
+        return std::nullopt;
+      case Outcome::kNothing:
+        break;
+      case Outcome::kCalibration:
+        *slot = move_calibration(cal, offset.dx, offset.dy);
+        break;
     }
   }
   return captures;

@@ -78,10 +78,11 @@ std::string dialog_captures_text(const WindowRect& rect, const DialogCalibration
 void write_dialog_captures(const std::filesystem::path& path, const WindowRect& rect,
                            const DialogCalibration& name, const DialogCalibration& retry);
 
-// The six indicators. `target` is absent while no permit is captured; a binding that is absent never
-// matches; `window_valid` says whether the captured window is still there with the captured
+// The six indicators. `target` is absent while no permit is captured; a binding that is absent
+// never matches; `window_valid` says whether the captured window is still there with the captured
 // identity and rectangle.
-CaptureIndicators capture_indicators(const std::optional<Target>& target, const DialogCalibration& name,
+CaptureIndicators capture_indicators(const std::optional<Target>& target,
+                                     const DialogCalibration& name,
                                      const std::optional<CalibrationBinding>& name_target,
                                      const DialogCalibration& retry,
                                      const std::optional<CalibrationBinding>& retry_target,

@@ -47,14 +47,17 @@ PickupSettings pickup_defaults() {
   return {std::string(PICKUP_DEFAULTS.shortcut), PICKUP_DEFAULTS.rate};
 }
 
-ChatSettings chat_defaults() { return {std::string(CHAT_DEFAULTS.shortcut), CHAT_DEFAULTS.interval}; }
+ChatSettings chat_defaults() {
+  return {std::string(CHAT_DEFAULTS.shortcut), CHAT_DEFAULTS.interval};
+}
 
 PickupSettings pickup_settings(std::string_view shortcut, const Json& rate,
                                std::span<const Hotkey> hotkeys, bool allow_legacy_function_key) {
   const Hotkey pickup = parse_hotkey(shortcut);
   if (pickup.keys.size() == 1 && pickup.keys[0] >= kFirstFunctionKey &&
       pickup.keys[0] <= kLastFunctionKey && !allow_legacy_function_key) {
-    throw ValueError("Bare function keys can toggle laptop controls. Use Alt+B for pickup instead.");
+    throw ValueError(
+        "Bare function keys can toggle laptop controls. Use Alt+B for pickup instead.");
   }
   const double speed = number_of(rate, "Pickup speed must be a number.");
   if (!std::isfinite(speed) || speed < 1 || speed > 20) {

@@ -5,8 +5,8 @@
 //
 //   PickupSettings p = pickup_settings("alt+b", "6", actions);   // {"Alt+B", 6.0}
 //   ChatSettings c = chat_settings("", 10);                       // no shortcut, 10 s
-//   write_pickup_settings(folder / "Varnlo Pickup.json", p);     // {"shortcut": "Alt+B", "rate": 6.0}
-//   PickupSettings stored = read_pickup_settings(folder / "Varnlo Pickup.json");
+//   write_pickup_settings(folder / "Varnlo Pickup.json", p);     // {"shortcut": "Alt+B",
+//   "rate": 6.0} PickupSettings stored = read_pickup_settings(folder / "Varnlo Pickup.json");
 #pragma once
 
 #include <filesystem>

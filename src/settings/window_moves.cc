@@ -29,8 +29,8 @@ std::optional<std::array<int, 4>> rect_values(const Json& rect) {
   if (!rect.is_array() || rect.size() != 4) return std::nullopt;
   std::array<int, 4> values{};
   for (std::size_t i = 0; i < 4; ++i) {
-    auto v = as_integer_in(rect[i], std::numeric_limits<int>::min(),
-                           std::numeric_limits<int>::max());
+    auto v =
+        as_integer_in(rect[i], std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     if (!v) return std::nullopt;
     values[i] = static_cast<int>(*v);
   }
@@ -76,8 +76,8 @@ Json move_loop_captures(const Json& config, const WindowRect& rect) {
   std::optional<std::array<int, 4>> bound;
   if (config.is_object() && config.contains("rect")) bound = rect_values(config.at("rect"));
   if (!bound) throw ValueError(kGameSizeChangedMessage);
-  const WindowOffset d = window_offset(
-      WindowRect{(*bound)[0], (*bound)[1], (*bound)[2], (*bound)[3]}, rect);
+  const WindowOffset d =
+      window_offset(WindowRect{(*bound)[0], (*bound)[1], (*bound)[2], (*bound)[3]}, rect);
 
   Json moved = config;
   moved["rect"] = Json::array({rect.left, rect.top, rect.right, rect.bottom});

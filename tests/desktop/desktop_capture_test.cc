@@ -50,8 +50,8 @@ TEST(DesktopRegion, CopiesTheScreenRowsTopDownAndFreesEverything) {
   EXPECT_EQ(f.width, 40);
   EXPECT_EQ(f.height, 30);
   expect_shows(sim.world, f, 90, 40);
-  EXPECT_EQ(f.pixel(0, 0), (Rgb{0, 0, 0}));   // left of and above the game
-  EXPECT_EQ(f.pixel(10, 10), (Rgb{0, 0, 0})); // the game's own (0, 0)
+  EXPECT_EQ(f.pixel(0, 0), (Rgb{0, 0, 0}));    // left of and above the game
+  EXPECT_EQ(f.pixel(10, 10), (Rgb{0, 0, 0}));  // the game's own (0, 0)
   EXPECT_EQ(f.pixel(15, 12), (Rgb{5, 2, 0}));
   EXPECT_EQ(sim.call_names(),
             (std::vector<std::string>{"GetDC", "CreateCompatibleDC", "CreateCompatibleBitmap",
@@ -107,9 +107,9 @@ TEST(DesktopRegion, BothAllocationsAreMadeBeforeEitherIsTested) {
   SimDesktop sim;
   sim.world.fail("CreateCompatibleDC", {.result = 0});
   EXPECT_THROW(sim.desktop.region(0, 0, 5, 5), OsError);
-  EXPECT_EQ(sim.call_names(), (std::vector<std::string>{"GetDC", "CreateCompatibleDC",
-                                                        "CreateCompatibleBitmap", "DeleteObject",
-                                                        "ReleaseDC"}));
+  EXPECT_EQ(sim.call_names(),
+            (std::vector<std::string>{"GetDC", "CreateCompatibleDC", "CreateCompatibleBitmap",
+                                      "DeleteObject", "ReleaseDC"}));
 }
 
 TEST(DesktopRegion, SelectsThePreviousObjectBackWhenTheCopyFails) {
@@ -140,8 +140,12 @@ TEST(DesktopFrame, TakesWindowsOf100To4096By100To2304) {
     int width, height;
     bool accepted;
   };
-  for (const Case& c : {Case{100, 100, true}, {4096, 2304, true}, {99, 500, false},
-                        {500, 99, false}, {4097, 500, false}, {500, 2305, false}}) {
+  for (const Case& c : {Case{100, 100, true},
+                        {4096, 2304, true},
+                        {99, 500, false},
+                        {500, 99, false},
+                        {4097, 500, false},
+                        {500, 2305, false}}) {
     SimDesktop sim;
     sim.world.move_window(sim.game, {-20, -30, -20 + c.width, -30 + c.height});
     if (c.accepted) {
@@ -205,7 +209,9 @@ TEST(DesktopPatch, TakesTheGridOfOne111By19Capture) {
 TEST(DesktopPatch, PassesTheCaptureErrorOn) {
   SimDesktop sim;
   sim.world.fail("GetDC", {.result = 0});
-  EXPECT_EQ(error_of<OsError>([&] { sim.desktop.patch({500, 300}); }),
+  EXPECT_EQ(error_of<OsError>([&] {
+              sim.desktop.patch({500, 300});
+            }),
             "Cannot capture the visible game window.");
 }
 

@@ -1,6 +1,8 @@
 // The guarded click, on the simulated desktop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/error.h"
 #include "desktop/desktop.h"
 #include "support/desktop/sim_desktop.h"
@@ -69,7 +71,10 @@ TEST(DesktopClick, RefusesBeforeMovingWhenTheGameIsNotInFrontOrDoesNotOwnThePoin
   };
   const Case cases[] = {
       {"game behind another window",
-       [](SimDesktop& s) { s.world.set_foreground(s.other_window({0, 0, 1920, 1080})); }, kInside},
+       [](SimDesktop& s) {
+         s.world.set_foreground(s.other_window({0, 0, 1920, 1080}));
+       },
+       kInside},
       {"point on the bare desktop", [](SimDesktop&) {}, {1500, 900}},
       {"another program's window above the game",
        [](SimDesktop& s) {

@@ -44,9 +44,8 @@ TEST(DesktopPressEnter, StopsOnTheStepTestAndReleasesAfterARejectedDown) {
   SimDesktop sim;
   int guard_calls = 0;
   sim.world.set_foreground(sim.other_window({0, 0, 5, 5}));
-  EXPECT_EQ(error_of<OsError>([&] {
-              sim.desktop.press_enter(sim.game_id, [&] { return ++guard_calls > 0; });
-            }),
+  EXPECT_EQ(error_of<OsError>(
+                [&] { sim.desktop.press_enter(sim.game_id, [&] { return ++guard_calls > 0; }); }),
             "Enter stopped: game lost focus or the recognized dialog changed.");
   EXPECT_EQ(guard_calls, 0);
   EXPECT_EQ(sim.world.call_count("SendInput"), 0u);
@@ -85,13 +84,24 @@ TEST(DesktopPressScans, ReleasesEveryAttemptedKeyAndReportsByPrecedence) {
     std::string error;
   };
   const Case cases[] = {
-      {"guard turns false before A", [](SimDesktop&) {}, true, 2, {key(29, 8), key(29, 10)},
+      {"guard turns false before A",
+       [](SimDesktop&) {},
+       true,
+       2,
+       {key(29, 8), key(29, 10)},
        kKeyboardStopped},
-      {"A down rejected", [](SimDesktop& s) { s.world.fail("SendInput", {.result = 0, .skip = 1}); },
-       false, 4, {key(29, 8), key(30, 10), key(29, 10)}, kKeyboardRejected},
+      {"A down rejected",
+       [](SimDesktop& s) { s.world.fail("SendInput", {.result = 0, .skip = 1}); },
+       false,
+       4,
+       {key(29, 8), key(30, 10), key(29, 10)},
+       kKeyboardRejected},
       {"only A up rejected",
-       [](SimDesktop& s) { s.world.fail("SendInput", {.result = 0, .skip = 2}); }, false, 4,
-       {key(29, 8), key(30, 8), key(29, 10)}, kKeyboardRejected},
+       [](SimDesktop& s) { s.world.fail("SendInput", {.result = 0, .skip = 2}); },
+       false,
+       4,
+       {key(29, 8), key(30, 8), key(29, 10)},
+       kKeyboardRejected},
       {"focus lost after Ctrl, then Ctrl up rejected",
        [](SimDesktop& s) {
          const win32::HWND other = s.other_window({0, 0, 5, 5});
@@ -103,14 +113,19 @@ TEST(DesktopPressScans, ReleasesEveryAttemptedKeyAndReportsByPrecedence) {
          });
          s.world.fail("SendInput", {.result = 0, .skip = 1});
        },
-       false, 2, {key(29, 8)}, kKeyboardRejected},
+       false,
+       2,
+       {key(29, 8)},
+       kKeyboardRejected},
   };
   for (const Case& c : cases) {
     SimDesktop sim;
     c.arrange(sim);
     int guard_calls = 0;
     const Guard guard = [&] { return !(c.guard_turns_false && ++guard_calls == 2); };
-    EXPECT_EQ(error_of<OsError>([&] { sim.desktop.press_scans({29, 30}, sim.game_id, guard); }),
+    EXPECT_EQ(error_of<OsError>([&] {
+                sim.desktop.press_scans({29, 30}, sim.game_id, guard);
+              }),
               c.error)
         << c.name;
     EXPECT_EQ(sim.send_counts(), std::vector<std::int64_t>(c.calls, 1)) << c.name;
@@ -153,9 +168,9 @@ TEST(DesktopChatKey, SendsTheTableScanCodesWithTheExtendedFlagForArrows) {
     const char* key;
     std::vector<Event> events;
   };
-  for (const Case& c : {Case{"enter", {key(28, 8), key(28, 10)}},
-                        Case{"up", {key(72, 9), key(72, 11)}},
-                        Case{"down", {key(80, 9), key(80, 11)}}}) {
+  for (const Case& c :
+       {Case{"enter", {key(28, 8), key(28, 10)}}, Case{"up", {key(72, 9), key(72, 11)}},
+        Case{"down", {key(80, 9), key(80, 11)}}}) {
     SimDesktop sim;
     sim.desktop.chat_key(c.key, sim.game_id, kYes);
     EXPECT_EQ(sim.events(), c.events) << c.key;

@@ -73,9 +73,8 @@ TEST(DesktopRectAndCursor, ReadTheSystemOrFailWithTheirSentences) {
 
 TEST(DesktopOwner, IsTheTopLevelWindowUnderThePoint) {
   SimDesktop sim;
-  const win32::HWND child =
-      sim.world.create_window({.pid = SimDesktop::GAME_PID, .rect = {200, 100, 400, 200},
-                               .parent = sim.game});
+  const win32::HWND child = sim.world.create_window(
+      {.pid = SimDesktop::GAME_PID, .rect = {200, 100, 400, 200}, .parent = sim.game});
   EXPECT_EQ(sim.desktop.owner({300, 150}), sim.game_id);  // over the child control
   EXPECT_EQ(sim.world.calls("GetAncestor").back().args,
             (std::vector<std::int64_t>{std::int64_t(child.value), 2}));

@@ -12,7 +12,8 @@ using testing::Event;
 using testing::key;
 using testing::SimDesktop;
 
-constexpr const char* kStopped = "Typing stopped: dialog changed, emergency stop, or game lost focus.";
+constexpr const char* kStopped =
+    "Typing stopped: dialog changed, emergency stop, or game lost focus.";
 constexpr const char* kRejected =
     "Windows rejected store-name typing. Stop and enter the name manually.";
 
@@ -69,7 +70,10 @@ TEST(DesktopTypeName, KeepsSurrogatePairsInOneChunkAndCountsThemOnce) {
   SimDesktop sim;
   CountingGuard g;
   // "ab😀cd": the emoji is one character of the first chunk and four records.
-  sim.desktop.type_name("ab\xF0\x9F\x98\x80" "cd", sim.game_id, g.guard());
+  sim.desktop.type_name(
+      "ab\xF0\x9F\x98\x80"
+      "cd",
+      sim.game_id, g.guard());
   EXPECT_EQ(sim.events(), typed(u"ab\U0001F600cd"));
   EXPECT_EQ(sim.send_counts(), (std::vector<std::int64_t>{10, 2}));
   EXPECT_EQ(g.calls, 2);
@@ -132,14 +136,12 @@ TEST(DesktopTypeName, ReleasesTheHalfSentKeyOfAPartlyAcceptedChunk) {
   const std::vector<Event> all = typed(u"abcd");
   for (const Case& c :
        {Case{3, {8, 1}, {all[0], all[1], all[2], all[3]}},  // index 3 (b up) goes alone
-        Case{1, {8, 1}, {all[0], all[1]}},
-        Case{4, {8}, {all[0], all[1], all[2], all[3]}},
+        Case{1, {8, 1}, {all[0], all[1]}}, Case{4, {8}, {all[0], all[1], all[2], all[3]}},
         Case{0, {8}, {}}}) {
     SimDesktop sim;
     sim.world.fail("SendInput", {.result = c.accepted});
-    EXPECT_EQ(error_of<OsError>([&] { sim.desktop.type_name("abcdefg", sim.game_id, [] {
-                return true;
-              }); }),
+    EXPECT_EQ(error_of<OsError>(
+                  [&] { sim.desktop.type_name("abcdefg", sim.game_id, [] { return true; }); }),
               kRejected)
         << c.accepted;
     EXPECT_EQ(sim.send_counts(), c.calls) << c.accepted;
@@ -183,8 +185,9 @@ TEST(DesktopTypeText, RefusesInvalidUtf8BeforeAnyTestOrInput) {
 TEST(DesktopTypeText, ReleasesAfterARejectedKeyDownAndStopsOnLostFocus) {
   SimDesktop sim;
   sim.world.fail("SendInput", {.result = 0, .skip = 2});  // the down of "2"
-  EXPECT_EQ(error_of<OsError>([&] { sim.desktop.type_text("123", sim.game_id, [] { return true; }); }),
-            kRejected);
+  EXPECT_EQ(
+      error_of<OsError>([&] { sim.desktop.type_text("123", sim.game_id, [] { return true; }); }),
+      kRejected);
   EXPECT_EQ(sim.events(), (std::vector<Event>{key(u'1', 4), key(u'1', 6), key(u'2', 6)}));
 
   SimDesktop lost;

@@ -124,15 +124,13 @@ TEST(PreciseTimer, ARefusedReleaseKeepsTheRequestForTheNextRelease) {
 
 TEST(PreciseTimer, AbsorbsOsErrorsOfTheCallsAndPassesOthersOn) {
   TimerWorld t;
-  const sim::HookId os = t.world.before("timeBeginPeriod", [](const sim::Call&) {
-    throw OsError("winmm is gone.");
-  });
+  const sim::HookId os =
+      t.world.before("timeBeginPeriod", [](const sim::Call&) { throw OsError("winmm is gone."); });
   EXPECT_FALSE(t.timer.acquire());
   t.world.remove_hook(os);
   ASSERT_TRUE(t.timer.acquire());
-  const sim::HookId end = t.world.before("timeEndPeriod", [](const sim::Call&) {
-    throw OsError("winmm is gone.");
-  });
+  const sim::HookId end =
+      t.world.before("timeEndPeriod", [](const sim::Call&) { throw OsError("winmm is gone."); });
   EXPECT_FALSE(t.timer.release());
   EXPECT_TRUE(t.timer.active());
   t.world.remove_hook(end);

@@ -52,7 +52,7 @@ TEST(PatchSample, ReadsBlackWhereTheGridLeavesTheFrame) {
   const PatchSample s = patch_sample(f, {0, 0});
   EXPECT_EQ(s[0], (Rgb{0, 0, 0}));
   EXPECT_EQ(s[18], (Rgb{0, 0, 0}));  // row 1, column 6: (5, -3)
-  EXPECT_EQ(s[30], f.pixel(5, 3));  // row 2, column 6: (5, 3)
+  EXPECT_EQ(s[30], f.pixel(5, 3));   // row 2, column 6: (5, 3)
   EXPECT_NE(s[30], (Rgb{0, 0, 0}));
 }
 

@@ -19,7 +19,8 @@ class WorldWindows : public ::testing::Test {
   // The game with a child control, another program's window partly over it, and a desktop
   // shell window under everything.
   void SetUp() override {
-    shell = world.create_window({.pid = 4, .title = u"Program Manager", .rect = {0, 0, 1920, 1080}});
+    shell =
+        world.create_window({.pid = 4, .title = u"Program Manager", .rect = {0, 0, 1920, 1080}});
     game = world.create_window({.pid = 100, .title = u"MapleStory", .rect = {100, 100, 900, 700}});
     field = world.create_window({.pid = 100, .rect = {200, 200, 400, 240}, .parent = game});
     other = world.create_window({.pid = 200, .title = u"Notes", .rect = {700, 600, 1100, 900}});
@@ -68,13 +69,13 @@ TEST_F(WorldWindows, WindowFromPointAndRootAncestor) {
     HWND* hit;
     HWND* root;
   } cases[] = {
-      {{300, 220}, &field, &game},    // a child control of the game
-      {{150, 150}, &game, &game},     // the game itself
-      {{800, 650}, &other, &other},   // another program's window over the game
-      {{1500, 50}, &shell, &shell},   // the desktop shell
-      {{899, 699}, &other, &other},   // last pixel of the game, covered
-      {{899, 599}, &game, &game},     // right and bottom edges are exclusive:
-      {{900, 599}, &shell, &shell},   // one pixel further is outside the game
+      {{300, 220}, &field, &game},   // a child control of the game
+      {{150, 150}, &game, &game},    // the game itself
+      {{800, 650}, &other, &other},  // another program's window over the game
+      {{1500, 50}, &shell, &shell},  // the desktop shell
+      {{899, 699}, &other, &other},  // last pixel of the game, covered
+      {{899, 599}, &game, &game},    // right and bottom edges are exclusive:
+      {{900, 599}, &shell, &shell},  // one pixel further is outside the game
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.point.x << "," << c.point.y);

@@ -179,8 +179,7 @@ TEST_F(AutoNameTest, CompletesWithEnterWithoutFieldOrOk) {
   EXPECT_EQ(desktop.log[0].kind, "type_name");
   EXPECT_EQ(desktop.log[1].kind, "enter");
   EXPECT_THAT(keys_of(handler.timing()), ElementsAre("attempt", "first_seen", "stable",
-                                                     "typing_started", "typing_done",
-                                                     "confirmed"));
+                                                     "typing_started", "typing_done", "confirmed"));
 }
 
 TEST_F(AutoNameTest, TypesPlainTextWhenNameTypingIsMissing) {
@@ -244,15 +243,14 @@ TEST_P(AutoNameChangeTest, StopsWithoutSending) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, AutoNameChangeTest,
-    ::testing::Values(
-        ChangeCase{"StopKeysAtSecondSighting", false, 1, true, AutoName::kDialogChanged,
-                   NameStage::kField, 0},
-        ChangeCase{"StopKeysAtSecondSightingWithEnter", true, 1, true, AutoName::kDialogChanged,
-                   NameStage::kField, 0},
-        ChangeCase{"DialogGoneBeforeTyping", false, 2, false, AutoName::kDialogChanged,
-                   NameStage::kType, 1},
-        ChangeCase{"DialogGoneBeforeOk", false, 3, false, AutoName::kDialogChanged,
-                   NameStage::kOk, 2}),
+    ::testing::Values(ChangeCase{"StopKeysAtSecondSighting", false, 1, true,
+                                 AutoName::kDialogChanged, NameStage::kField, 0},
+                      ChangeCase{"StopKeysAtSecondSightingWithEnter", true, 1, true,
+                                 AutoName::kDialogChanged, NameStage::kField, 0},
+                      ChangeCase{"DialogGoneBeforeTyping", false, 2, false,
+                                 AutoName::kDialogChanged, NameStage::kType, 1},
+                      ChangeCase{"DialogGoneBeforeOk", false, 3, false, AutoName::kDialogChanged,
+                                 NameStage::kOk, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AutoNameTest, TypingRechecksTheDialogOnAFreshCapture) {
@@ -312,9 +310,8 @@ TEST_F(AutoNameTest, TimingRecordInMillisecondsAfterFirstSeen) {
   handler.marks.set("typing_started", 100.25);
   handler.marks.set("store_seen", 99.0);  // before its base: 0
   const Json record = handler.timing();
-  EXPECT_EQ(record.dump(),
-            R"({"attempt":2,"first_seen":0.0,"stable":62.5,"typing_started":250.0,)"
-            R"("store_seen":0.0})");
+  EXPECT_EQ(record.dump(), R"({"attempt":2,"first_seen":0.0,"stable":62.5,"typing_started":250.0,)"
+                           R"("store_seen":0.0})");
 }
 
 TEST_F(AutoNameTest, ResetFilesTheAttemptAndWatchesAgain) {

@@ -172,7 +172,8 @@ TEST_P(RetryLimitTest, ThirtyConfirmationsThenTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limit, RetryLimitTest,
-                         ::testing::Values(LimitCase{"Limited", false}, LimitCase{"Unlimited", true}),
+                         ::testing::Values(LimitCase{"Limited", false},
+                                           LimitCase{"Unlimited", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AutoRetryTest, PopupStillVisibleAtTheClosureTimeout) {
@@ -227,13 +228,13 @@ TEST_P(ConfirmRefusalTest, NothingChangesBeforeTheError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, ConfirmRefusalTest,
-    ::testing::Values(
-        RefusalCase{"StopKeysByMouse", false, true, AutoRetry::kRetryStopped},
-        RefusalCase{"StopKeysWithEnter", true, true, AutoRetry::kRetryStopped},
-        RefusalCase{"GuardFailsByMouse", false, false, AutoRetry::kRetryStopped},
-        // With Enter the handler leaves the guard to the key press itself.
-        RefusalCase{"GuardFailsInTheEnterPress", true, false,
-                    "Enter stopped: game lost focus or the recognized dialog changed."}),
+    ::testing::Values(RefusalCase{"StopKeysByMouse", false, true, AutoRetry::kRetryStopped},
+                      RefusalCase{"StopKeysWithEnter", true, true, AutoRetry::kRetryStopped},
+                      RefusalCase{"GuardFailsByMouse", false, false, AutoRetry::kRetryStopped},
+                      // With Enter the handler leaves the guard to the key press itself.
+                      RefusalCase{
+                          "GuardFailsInTheEnterPress", true, false,
+                          "Enter stopped: game lost focus or the recognized dialog changed."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AutoRetryTest, ConfirmsWithEnter) {
@@ -271,7 +272,7 @@ TEST_F(AutoRetryTest, ReportKeepsTheEightNewestSamples) {
 TEST_F(AutoRetryTest, SlowCyclesAreNeitherReportedNorKept) {
   AutoRetry retry = make();
   cycle(retry);
-  retry.note_permit(clock.now() + 121.0, false);  // more than two minutes after first_seen
+  retry.note_permit(clock.now() + 121.0, false);     // more than two minutes after first_seen
   EXPECT_EQ(retry.retry_timings(), Json::object());  // retries is 1, yet nothing to report
   retry.finish_retry_timing();
   EXPECT_TRUE(retry.retry_history.empty());

@@ -101,8 +101,7 @@ TEST(PickupSettings, ChecksInOrderAndNormalises) {
 
 TEST(PickupSettings, ATextThatIsNoNumberGetsTheConversionsError) {
   for (const char* rate : {"", "abc", "6 presses"}) {
-    const auto result =
-        outcome<PickupSettings>([&] { return pickup_settings("Alt+B", rate, {}); });
+    const auto result = outcome<PickupSettings>([&] { return pickup_settings("Alt+B", rate, {}); });
     ASSERT_TRUE(std::holds_alternative<std::string>(result)) << rate;
     EXPECT_NE(std::get<std::string>(result), kSpeed);
     EXPECT_THAT(std::get<std::string>(result), ::testing::HasSubstr("is not a number"));

@@ -101,8 +101,9 @@ TEST_F(RunJournalTest, OsErrorsReachTheCaller) {
 
 // The stop line of the fixture's clock is this long, its line end counted once.
 std::size_t stop_line_size() {
-  return std::string("{\"time\": \"2024-05-01 14:03:22+0200\", \"event\": \"stop\", "
-                     "\"reason\": \"r\"}")
+  return std::string(
+             "{\"time\": \"2024-05-01 14:03:22+0200\", \"event\": \"stop\", "
+             "\"reason\": \"r\"}")
              .size() +
          1;
 }

@@ -17,7 +17,8 @@ using testing::TempDir;
 using testing::write_file;
 
 constexpr char kDefaultFile[] =
-    R"({"toggle": "Ctrl+Alt+S", "stop": "Ctrl+Alt+X", "reopen": "Ctrl+Alt+R", "loop": "Ctrl+Alt+L"})";
+    R"({"toggle": "Ctrl+Alt+S", "stop": "Ctrl+Alt+X", )"
+    R"("reopen": "Ctrl+Alt+R", "loop": "Ctrl+Alt+L"})";
 
 std::vector<std::string> labels(const ActionHotkeys& actions) {
   return {actions[0].label, actions[1].label, actions[2].label};
@@ -51,7 +52,8 @@ class ShortcutFileTest : public ::testing::Test {
   Loaded load() const {
     const auto [toggle, stop] = load_hotkeys(file());
     const ActionHotkeys actions = load_action_hotkeys(file());
-    return {{toggle, stop}, labels(actions),
+    return {{toggle, stop},
+            labels(actions),
             load_loop_hotkey(file(), actions, parse_hotkey("Alt+B")).label};
   }
 
@@ -74,7 +76,8 @@ TEST_F(ShortcutFileTest, ReaderTable) {
   const Case cases[] = {
       {R"({"toggle": "shift+ctrl+1", "stop": "F9", "reopen": "alt+p", "loop": "ctrl+k"})",
        {{"Ctrl+Shift+1", "F9"}, {"Ctrl+Shift+1", "F9", "Alt+P"}, "Ctrl+K"}},
-      {"\xEF\xBB\xBF" R"({"toggle": "F8", "stop": "F9"})",
+      {"\xEF\xBB\xBF"
+       R"({"toggle": "F8", "stop": "F9"})",
        {{"F8", "F9"}, {"F8", "F9", "Ctrl+Alt+R"}, "Ctrl+Alt+L"}},
       // A number reads as its text; members the program does not know are ignored.
       {R"({"toggle": 7, "stop": "F9", "theme": "dark", "loop": "Ctrl+Alt+J"})",

@@ -11,7 +11,8 @@
 namespace varn {
 namespace {
 
-constexpr char kSizeChanged[] = "Game size changed. Capture the permit and dialogs at this size again.";
+constexpr char kSizeChanged[] =
+    "Game size changed. Capture the permit and dialogs at this size again.";
 
 template <class F>
 std::string error_of(F&& f) {
@@ -45,10 +46,14 @@ TEST(WindowOffset, RefusesAnotherSizeOrCount) {
 TEST(WindowOffset, RefusesAShiftNoScreenCoordinateHolds) {
   constexpr int lo = std::numeric_limits<int>::min();
   constexpr int hi = std::numeric_limits<int>::max();
-  EXPECT_EQ(error_of([&] { window_offset(WindowRect{lo, 0, lo + 10, 10}, WindowRect{hi - 10, 0, hi, 10}); }),
+  EXPECT_EQ(error_of([&] {
+              window_offset(WindowRect{lo, 0, lo + 10, 10}, WindowRect{hi - 10, 0, hi, 10});
+            }),
             kSizeChanged);
   // Widths that overflow an int are compared exactly, not wrapped into equality.
-  EXPECT_EQ(error_of([&] { window_offset(WindowRect{lo, 0, hi, 10}, WindowRect{0, 0, -1, 10}); }),
+  EXPECT_EQ(error_of([&] {
+              window_offset(WindowRect{lo, 0, hi, 10}, WindowRect{0, 0, -1, 10});
+            }),
             kSizeChanged);
 }
 
@@ -78,12 +83,11 @@ Json loop_record() {
 TEST(MoveLoopCaptures, RebindsAndShiftsEveryPoint) {
   const Json record = loop_record();
   const Json moved = move_loop_captures(record, WindowRect{70, 30, 870, 630});
-  EXPECT_EQ(moved.dump(),
-            Json::parse(R"({"version": 1, "rect": [70, 30, 870, 630],
+  EXPECT_EQ(moved.dump(), Json::parse(R"({"version": 1, "rect": [70, 30, 870, 630],
     "captures": {"etc": {"point": [90, 40], "sample": [[1, 2, 3]]},
                  "open": {"sample": [], "point": [770, 580], "note": "kept"}},
     "quantity": 5, "price": 1000, "confirm": true, "sale_reference": null})")
-                .dump());
+                              .dump());
   EXPECT_EQ(record, loop_record());
   EXPECT_EQ(move_loop_captures(moved, WindowRect{100, 50, 900, 650}), record);
 }
@@ -104,7 +108,9 @@ TEST(MoveLoopCaptures, RefusesUnboundOrResizedRecords) {
                            "[true, 50, 900, 650]", "null"}) {
     Json record = loop_record();
     record["rect"] = Json::parse(rect);
-    EXPECT_EQ(error_of([&] { move_loop_captures(record, WindowRect{0, 0, 800, 600}); }),
+    EXPECT_EQ(error_of([&] {
+                move_loop_captures(record, WindowRect{0, 0, 800, 600});
+              }),
               kSizeChanged)
         << rect;
   }

@@ -1,8 +1,8 @@
 // The binding interfaces served by sim::World: each function goes through State::serve (call
 // log, hooks, injected failures) to the model's behaviour, and the loader applies the injected
 // load failures and missing functions.
-#include "platform/win32/function_names.h"
 #include "platform/sim/world_state.h"
+#include "platform/win32/function_names.h"
 
 namespace varn::sim {
 
@@ -138,8 +138,8 @@ class SimGdi32 final : public SimLibrary<win32::Gdi32> {
     return s_.serve<HGDIOBJ>("SelectObject", {S::arg(dc), S::arg(object)},
                              [&] { return s_.select_object(dc, object); });
   }
-  BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x,
-              int source_y, DWORD raster_operation) override {
+  BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y,
+              DWORD raster_operation) override {
     return s_.serve<BOOL>(
         "BitBlt",
         {S::arg(dest), x, y, width, height, S::arg(source), source_x, source_y, raster_operation},
@@ -206,8 +206,7 @@ class SimKernel32 final : public SimLibrary<win32::Kernel32> {
                            [&] { return s_.wait_for_single_object(handle, timeout_ms); });
   }
   BOOL CloseHandle(HANDLE handle) override {
-    return s_.serve<BOOL>("CloseHandle", {S::arg(handle)},
-                          [&] { return s_.close_handle(handle); });
+    return s_.serve<BOOL>("CloseHandle", {S::arg(handle)}, [&] { return s_.close_handle(handle); });
   }
 };
 
@@ -248,9 +247,9 @@ class SimLoader final : public win32::Loader {
     if (rules.fail_count != 0) {
       if (rules.fail_count > 0) --rules.fail_count;
       s_.set_thread_error(win32::ERROR_MOD_NOT_FOUND);
-      throw OsError(win32::library_missing_text(library + ".dll"),
-                    std::error_code(static_cast<int>(win32::ERROR_MOD_NOT_FOUND),
-                                    std::system_category()));
+      throw OsError(
+          win32::library_missing_text(library + ".dll"),
+          std::error_code(static_cast<int>(win32::ERROR_MOD_NOT_FOUND), std::system_category()));
     }
     ++rules.loads;
   }
@@ -275,12 +274,8 @@ std::unique_ptr<win32::Loader> make_sim_loader(S& state) {
 std::shared_ptr<win32::User32> make_sim_user32(S& state) {
   return std::make_shared<SimUser32>(state);
 }
-std::shared_ptr<win32::Gdi32> make_sim_gdi32(S& state) {
-  return std::make_shared<SimGdi32>(state);
-}
-std::shared_ptr<win32::Winmm> make_sim_winmm(S& state) {
-  return std::make_shared<SimWinmm>(state);
-}
+std::shared_ptr<win32::Gdi32> make_sim_gdi32(S& state) { return std::make_shared<SimGdi32>(state); }
+std::shared_ptr<win32::Winmm> make_sim_winmm(S& state) { return std::make_shared<SimWinmm>(state); }
 std::shared_ptr<win32::Kernel32> make_sim_kernel32(S& state) {
   return std::make_shared<SimKernel32>(state);
 }

@@ -15,8 +15,7 @@ namespace {
 constexpr std::size_t MAX_BITMAP_BYTES = std::size_t{1} << 30;
 
 bool fits(int width, int height) {
-  return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 <=
-         MAX_BITMAP_BYTES;
+  return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 <= MAX_BITMAP_BYTES;
 }
 
 bool overlaps_pending(const std::vector<RECT>& pending, const RECT& r) {
@@ -203,8 +202,8 @@ HGDIOBJ World::State::select_object(HDC dc, HGDIOBJ object) {
   return previous;
 }
 
-BOOL World::State::bit_blt(HDC dest, int x, int y, int width, int height, HDC source,
-                           int source_x, int source_y, DWORD rop) {
+BOOL World::State::bit_blt(HDC dest, int x, int y, int width, int height, HDC source, int source_x,
+                           int source_y, DWORD rop) {
   if ((rop & ~win32::CAPTUREBLT) != win32::SRCCOPY) {
     std::ostringstream text;
     text << "BitBlt raster operation 0x" << std::hex << rop << " is not modelled; only SRCCOPY is.";

@@ -200,17 +200,19 @@ void World::State::compose(int left, int top, int width, int height,
       };
   if (!empty(visible)) collect(top_level, visible);
 
-  const std::uint8_t bg[4] = {static_cast<std::uint8_t>(background.b),
-                              static_cast<std::uint8_t>(background.g),
-                              static_cast<std::uint8_t>(background.r), 0};
+  // One row of what lies under the windows: the background on the screen, black off it.
+  std::vector<std::uint8_t> base_row(static_cast<std::size_t>(width) * 4, 0);
+  for (int sx = visible.left; sx < visible.right; ++sx) {
+    std::uint8_t* px = base_row.data() + static_cast<std::size_t>(sx - left) * 4;
+    px[0] = static_cast<std::uint8_t>(background.b);
+    px[1] = static_cast<std::uint8_t>(background.g);
+    px[2] = static_cast<std::uint8_t>(background.r);
+  }
   for (int y = 0; y < height; ++y) {
     std::uint8_t* out = row_at(y);
     const int sy = top + y;
-    std::memset(out, 0, static_cast<std::size_t>(width) * 4);
     if (sy >= visible.top && sy < visible.bottom) {
-      for (int sx = visible.left; sx < visible.right; ++sx) {
-        std::memcpy(out + static_cast<std::size_t>(sx - left) * 4, bg, 4);
-      }
+      std::memcpy(out, base_row.data(), base_row.size());
       for (const Layer& layer : layers) {
         if (sy < layer.clip.top || sy >= layer.clip.bottom) continue;
         const Surface& c = layer.window->content;
@@ -221,9 +223,12 @@ void World::State::compose(int left, int top, int width, int height,
         std::memcpy(out + static_cast<std::size_t>(layer.clip.left - left) * 4, src,
                     static_cast<std::size_t>(layer.clip.right - layer.clip.left) * 4);
       }
+    } else {
+      std::memset(out, 0, base_row.size());
     }
     if (junk) {
-      for (int x = 0; x < width; ++x) out[static_cast<std::size_t>(x) * 4 + 3] = junk_byte(left + x, sy);
+      for (int x = 0; x < width; ++x)
+        out[static_cast<std::size_t>(x) * 4 + 3] = junk_byte(left + x, sy);
     } else {
       for (int x = 0; x < width; ++x) out[static_cast<std::size_t>(x) * 4 + 3] = 0;
     }
@@ -276,24 +281,42 @@ void World::State::key_event(int vk, bool down, bool from_input) {
 int virtual_key_of_scan(unsigned scan, bool extended) {
   if (extended) {
     switch (scan) {
-      case 0x1C: return win32::VK_RETURN;  // keypad Enter
-      case 0x1D: return win32::VK_RCONTROL;
-      case 0x35: return 0x6F;  // keypad /
-      case 0x38: return win32::VK_RMENU;
-      case 0x47: return 0x24;  // Home
-      case 0x48: return win32::VK_UP;
-      case 0x49: return 0x21;  // Page Up
-      case 0x4B: return 0x25;  // Left
-      case 0x4D: return 0x27;  // Right
-      case 0x4F: return 0x23;  // End
-      case 0x50: return win32::VK_DOWN;
-      case 0x51: return 0x22;  // Page Down
-      case 0x52: return 0x2D;  // Insert
-      case 0x53: return 0x2E;  // Delete
-      case 0x5B: return 0x5B;  // left Windows key
-      case 0x5C: return 0x5C;  // right Windows key
-      case 0x5D: return 0x5D;  // Applications
-      default: return 0;
+      case 0x1C:
+        return win32::VK_RETURN;  // keypad Enter
+      case 0x1D:
+        return win32::VK_RCONTROL;
+      case 0x35:
+        return 0x6F;  // keypad /
+      case 0x38:
+        return win32::VK_RMENU;
+      case 0x47:
+        return 0x24;  // Home
+      case 0x48:
+        return win32::VK_UP;
+      case 0x49:
+        return 0x21;  // Page Up
+      case 0x4B:
+        return 0x25;  // Left
+      case 0x4D:
+        return 0x27;  // Right
+      case 0x4F:
+        return 0x23;  // End
+      case 0x50:
+        return win32::VK_DOWN;
+      case 0x51:
+        return 0x22;  // Page Down
+      case 0x52:
+        return 0x2D;  // Insert
+      case 0x53:
+        return 0x2E;  // Delete
+      case 0x5B:
+        return 0x5B;  // left Windows key
+      case 0x5C:
+        return 0x5C;  // right Windows key
+      case 0x5D:
+        return 0x5D;  // Applications
+      default:
+        return 0;
     }
   }
   // Scan-code set 1, US layout; the keypad as with Num Lock on.

@@ -582,14 +582,16 @@ HookId World::after(std::string_view function, CallHook hook) {
 void World::remove_hook(HookId id) {
   std::lock_guard lock(state_->mutex);
   auto drop = [id](auto& hooks) {
-    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const auto& h) {
-                  if constexpr (std::is_same_v<std::decay_t<decltype(h)>, HookEntry>) {
-                    return h.id == id;
-                  } else {
-                    return h.first == id;
-                  }
-                }),
-                hooks.end());
+    hooks.erase(
+        std::remove_if(hooks.begin(), hooks.end(),
+                       [id](const auto& h) {
+                         if constexpr (std::is_same_v<std::decay_t<decltype(h)>, HookEntry>) {
+                           return h.id == id;
+                         } else {
+                           return h.first == id;
+                         }
+                       }),
+        hooks.end());
   };
   drop(state_->before_hooks);
   drop(state_->after_hooks);

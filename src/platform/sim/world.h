@@ -65,8 +65,8 @@ struct WindowSpec {
   std::uint32_t pid = 0;
   std::uint32_t thread = 1;  // 0: the system reports no owning thread for the window
   std::u16string title{};
-  win32::RECT rect{};        // outer rectangle, screen pixels, right and bottom exclusive
-  Rgb fill{0, 0, 0};         // the content when there is no painter
+  win32::RECT rect{};  // outer rectangle, screen pixels, right and bottom exclusive
+  Rgb fill{0, 0, 0};   // the content when there is no painter
   Painter painter{};
   win32::HWND parent{};  // null: a top-level window
   win32::HWND handle{};  // null: a fresh handle; else this value, which must name no live window
@@ -84,7 +84,7 @@ enum class ForegroundPolicy {
 };
 
 struct ProcessState {
-  bool running = true;        // false: exited, its object still open (a wait is satisfied)
+  bool running = true;         // false: exited, its object still open (a wait is satisfied)
   bool refuse_access = false;  // OpenProcess fails with ERROR_ACCESS_DENIED
 };
 
@@ -93,7 +93,7 @@ struct ProcessState {
 // reading the last-error value through a binding are logged too, as "SetLastError(code)" and
 // "GetLastError() -> code".
 struct Call {
-  std::size_t index = 0;  // position among all calls since the world was made
+  std::size_t index = 0;   // position among all calls since the world was made
   std::string function{};  // the Win32 name, "SendInput"
   std::vector<std::int64_t> args{};
   std::int64_t result = 0;  // handles by value, BOOL/int/UINT as integers
@@ -105,9 +105,9 @@ struct Call {
 // One event that SendInput accepted and delivered, with the state of the world at that moment.
 struct InputEvent {
   win32::Input input{};
-  win32::HWND foreground{}; // the window in front when the event arrived (null: none)
-  win32::POINT cursor{};   // the cursor when the event arrived
-  std::size_t call = 0;    // `Call::index` of the SendInput call that carried it
+  win32::HWND foreground{};  // the window in front when the event arrived (null: none)
+  win32::POINT cursor{};     // the cursor when the event arrived
+  std::size_t call = 0;      // `Call::index` of the SendInput call that carried it
 };
 
 // An injected failure for the next calls of one function: the call does nothing and returns
@@ -115,9 +115,10 @@ struct InputEvent {
 // For SendInput a `result` k between 1 and the count passed makes the first k events go in.
 struct Failure {
   std::int64_t result = 0;
-  std::optional<win32::DWORD> last_error{};  // left as the thread's last-error value; none: unchanged
-  int count = 1;                           // calls that fail; -1: every call until cleared
-  int skip = 0;                            // calls that go through normally first
+  std::optional<win32::DWORD>
+      last_error{};  // left as the thread's last-error value; none: unchanged
+  int count = 1;     // calls that fail; -1: every call until cleared
+  int skip = 0;      // calls that go through normally first
 };
 
 using CallHook = std::function<void(const Call& call)>;

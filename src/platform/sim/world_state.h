@@ -58,16 +58,16 @@ enum class DcKind { screen, window, memory };
 
 struct DcModel {
   DcKind kind = DcKind::screen;
-  HWND window;              // the window given to GetDC (null for the screen)
-  std::thread::id thread;   // the thread that obtained or created it
-  HGDIOBJ selected;         // memory DCs: the selected bitmap (the stock bitmap at first)
+  HWND window;             // the window given to GetDC (null for the screen)
+  std::thread::id thread;  // the thread that obtained or created it
+  HGDIOBJ selected;        // memory DCs: the selected bitmap (the stock bitmap at first)
 };
 
 struct BitmapModel {
   int width = 0;
   int height = 0;
   bool dib = false;
-  bool top_down = true;  // memory row order; compatible bitmaps are kept top-down
+  bool top_down = true;                    // memory row order; compatible bitmaps are kept top-down
   std::unique_ptr<std::uint8_t[]> pixels;  // width * height * 4; a DIB section's visible bits
   // DIB sections: writes that GDI has batched and not yet flushed. `shadow` holds them at their
   // place; `pending` lists the rectangles (bitmap coordinates, top-down) still to be copied.

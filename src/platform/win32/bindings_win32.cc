@@ -51,8 +51,7 @@ std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(),
 // current directory, so a planted DLL cannot stand in for it.
 HMODULE open(const std::string& library) {
   const std::string file = library + ".dll";
-  HMODULE module =
-      ::LoadLibraryExW(wide(file).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = ::LoadLibraryExW(wide(file).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (module == nullptr) {
     throw OsError(library_missing_text(file),
                   std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
@@ -77,8 +76,8 @@ std::string message_text(DWORD code) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   if (n == 0 || text == nullptr) return {};
-  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0,
-                                          nullptr, nullptr);
+  const int bytes =
+      ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
   std::string out(bytes > 0 ? static_cast<std::size_t>(bytes) : 0, '\0');
   if (bytes > 0) {
     ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), out.data(), bytes, nullptr,
@@ -155,10 +154,11 @@ class RealUser32 final : public RealLibrary<User32> {
   }
   BOOL SetCursorPos(int x, int y) override { return keep(set_cursor_pos_(x, y)); }
   UINT SendInput(UINT count, const Input* inputs, int size) override {
-    return keep(
-        send_input_(count, reinterpret_cast<::INPUT*>(const_cast<Input*>(inputs)), size));
+    return keep(send_input_(count, reinterpret_cast<::INPUT*>(const_cast<Input*>(inputs)), size));
   }
-  BOOL SetForegroundWindow(HWND hwnd) override { return keep(set_foreground_window_(native(hwnd))); }
+  BOOL SetForegroundWindow(HWND hwnd) override {
+    return keep(set_foreground_window_(native(hwnd)));
+  }
   BOOL ShowWindow(HWND hwnd, int command) override {
     return keep(show_window_(native(hwnd), command));
   }
@@ -216,16 +216,16 @@ class RealGdi32 final : public RealLibrary<Gdi32> {
   }
   HBITMAP CreateDIBSection(HDC dc, const BitmapHeader* header, UINT usage, void** bits,
                            HANDLE section, DWORD offset) override {
-    return keep(ours<HBITMAP>(create_dib_section_(native(dc),
-                                                  reinterpret_cast<const ::BITMAPINFO*>(header),
-                                                  usage, bits, native(section), offset)));
+    return keep(
+        ours<HBITMAP>(create_dib_section_(native(dc), reinterpret_cast<const ::BITMAPINFO*>(header),
+                                          usage, bits, native(section), offset)));
   }
   BOOL GdiFlush() override { return keep(gdi_flush_()); }
   HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) override {
     return keep(ours<HGDIOBJ>(select_object_(native(dc), native(object))));
   }
-  BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x,
-              int source_y, DWORD raster_operation) override {
+  BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int source_x, int source_y,
+              DWORD raster_operation) override {
     return keep(bit_blt_(native(dest), x, y, width, height, native(source), source_x, source_y,
                          raster_operation));
   }

@@ -8,11 +8,12 @@
 namespace varn::win32 {
 
 inline constexpr std::array<const char*, 17> USER32_FUNCTIONS{
-    "GetForegroundWindow", "IsWindow",        "GetWindowThreadProcessId", "GetWindowTextW",
-    "GetWindowRect",       "GetCursorPos",    "WindowFromPoint",          "GetAncestor",
-    "GetAsyncKeyState",    "SetCursorPos",    "SendInput",                "SetForegroundWindow",
-    "ShowWindow",          "GetDC",           "ReleaseDC",                "SetProcessDPIAware",
-    "GetGuiResources"};
+    "GetForegroundWindow", "IsWindow",       "GetWindowThreadProcessId",
+    "GetWindowTextW",      "GetWindowRect",  "GetCursorPos",
+    "WindowFromPoint",     "GetAncestor",    "GetAsyncKeyState",
+    "SetCursorPos",        "SendInput",      "SetForegroundWindow",
+    "ShowWindow",          "GetDC",          "ReleaseDC",
+    "SetProcessDPIAware",  "GetGuiResources"};
 
 inline constexpr std::array<const char*, 9> GDI32_FUNCTIONS{
     "CreateCompatibleDC", "CreateCompatibleBitmap", "CreateDIBSection",

@@ -16,10 +16,9 @@ namespace varn::testing {
 
 class MockDesktop : public DesktopApi {
  public:
-  std::set<DesktopOperation> offered = {DesktopOperation::kTypeName,
-                                        DesktopOperation::kSetPreciseTiming,
-                                        DesktopOperation::kClosureCapture,
-                                        DesktopOperation::kRegion};
+  std::set<DesktopOperation> offered = {
+      DesktopOperation::kTypeName, DesktopOperation::kSetPreciseTiming,
+      DesktopOperation::kClosureCapture, DesktopOperation::kRegion};
 
   bool offers(DesktopOperation operation) const override { return offered.count(operation) > 0; }
 
@@ -34,20 +33,15 @@ class MockDesktop : public DesktopApi {
   MOCK_METHOD(bool, set_precise_timing, (bool), (override));
   MOCK_METHOD(void, click, (Point, const WindowIdentity&), (override));
   MOCK_METHOD(PatchSample, patch, (Point), (override));
-  MOCK_METHOD(void, type_text, (std::string_view, const WindowIdentity&, const Guard&),
-              (override));
-  MOCK_METHOD(void, type_name, (std::string_view, const WindowIdentity&, const Guard&),
-              (override));
+  MOCK_METHOD(void, type_text, (std::string_view, const WindowIdentity&, const Guard&), (override));
+  MOCK_METHOD(void, type_name, (std::string_view, const WindowIdentity&, const Guard&), (override));
   MOCK_METHOD(void, press_enter, (const WindowIdentity&, const Guard&), (override));
   MOCK_METHOD(void, press_scans,
-              (const std::vector<std::uint16_t>&, const WindowIdentity&, const Guard&),
-              (override));
-  MOCK_METHOD(void, chat_key, (std::string_view, const WindowIdentity&, const Guard&),
-              (override));
+              (const std::vector<std::uint16_t>&, const WindowIdentity&, const Guard&), (override));
+  MOCK_METHOD(void, chat_key, (std::string_view, const WindowIdentity&, const Guard&), (override));
   MOCK_METHOD(void, pickup_key, (bool, const WindowIdentity&, const Guard&), (override));
   MOCK_METHOD(ScreenFrame, frame, (const WindowIdentity&), (override));
-  MOCK_METHOD(std::unique_ptr<ClosureCapture>, closure_capture, (int, int, int, int),
-              (override));
+  MOCK_METHOD(std::unique_ptr<ClosureCapture>, closure_capture, (int, int, int, int), (override));
   MOCK_METHOD(ScreenFrame, region, (int, int, int, int), (override));
 };
 

@@ -56,10 +56,8 @@ struct SimDesktop {
   Desktop desktop;
 
   SimDesktop()
-      : game(world.create_window({.pid = GAME_PID,
-                                  .title = u"MapleStory",
-                                  .rect = GAME_RECT,
-                                  .fill = {20, 40, 60}})),
+      : game(world.create_window(
+            {.pid = GAME_PID, .title = u"MapleStory", .rect = GAME_RECT, .fill = {20, 40, 60}})),
         game_id{game.value, GAME_PID},
         desktop(world.loader(), exit_hooks) {
     world.set_foreground(game);
@@ -69,7 +67,8 @@ struct SimDesktop {
 
   // A top-level window of another program, created on top.
   win32::HWND other_window(win32::RECT rect, std::uint32_t pid = 777) {
-    return world.create_window({.pid = pid, .title = u"Notepad", .rect = rect, .fill = {200, 0, 0}});
+    return world.create_window(
+        {.pid = pid, .title = u"Notepad", .rect = rect, .fill = {200, 0, 0}});
   }
 
   std::vector<Event> events() const {

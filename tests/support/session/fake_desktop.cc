@@ -104,8 +104,7 @@ void FakeDesktop::press_scans(const std::vector<std::uint16_t>&, const WindowIde
   record("scans");
 }
 
-void FakeDesktop::chat_key(std::string_view key, const WindowIdentity& target,
-                           const Guard& guard) {
+void FakeDesktop::chat_key(std::string_view key, const WindowIdentity& target, const Guard& guard) {
   if (key != "enter" && key != "up" && key != "down") throw ValueError("Unsupported chat key.");
   if (front != target || !guard()) throw OsError("Chat stopped: game focus or target changed.");
   record("chat", {}, std::string(key));

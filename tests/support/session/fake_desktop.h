@@ -40,10 +40,9 @@ class FakeDesktop : public DesktopApi {
   explicit FakeDesktop(FakeClock& clock) : clock_(clock) {}
 
   // --- What the test sets ---
-  std::set<DesktopOperation> offered = {DesktopOperation::kTypeName,
-                                        DesktopOperation::kSetPreciseTiming,
-                                        DesktopOperation::kClosureCapture,
-                                        DesktopOperation::kRegion};
+  std::set<DesktopOperation> offered = {
+      DesktopOperation::kTypeName, DesktopOperation::kSetPreciseTiming,
+      DesktopOperation::kClosureCapture, DesktopOperation::kRegion};
   std::optional<WindowIdentity> front = kGame;
   WindowRect game_rect = kGameRect;
   // Owner of every point; `covered` points belong to no window.
