@@ -11,4 +11,5 @@ test:
 	scripts/install-deps
 	cmake --preset ci
 	cmake --build --preset ci
+	fuzz/run-all
 	ctest --preset ci

@@ -1,14 +1,21 @@
 #include "session/click_session.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <exception>
 #include <utility>
 
 #include "core/error.h"
+#include "core/rounding.h"
+#include "desktop/patch_grid.h"
+#include "recognition/owner_store.h"
 #include "session/random_draws.h"
 #include "session/timing_marks.h"
 #include "settings/constants.h"
 #include "settings/hotkeys.h"
+#include "settings/pickup_chat.h"
 #include "settings/store_limits.h"
 
 namespace varn {
@@ -17,10 +24,63 @@ namespace {
 constexpr const char* kNoTarget = "Capture the shop permit position first.";
 constexpr const char* kSlowTooFast = "Break speed must not exceed the normal minimum speed.";
 constexpr const char* kReleaseNote = " Could not release Z; press and release Z manually.";
+constexpr const char* kTimeLimit = "Time limit reached.";
+constexpr const char* kLateSecondClick =
+    "Double-click timing was delayed. Stopped rather than sending a late single click.";
+constexpr const char* kDetectOnly =
+    "Shop setup dialog detected. Stopped; finish the store setup manually.";
+constexpr const char* kNotConfirmed =
+    "Store opening was not confirmed. Inspect the game before restarting.";
+constexpr const char* kNameDialog =
+    "Store-name dialog detected. Completing the calibrated name step.";
+constexpr const char* kUnavailableAfterNaming =
+    "Varn unavailable after naming. Dismissing the message and retrying.";
+constexpr const char* kModifierDuringMessage = "Chat stopped: modifier pressed during a message.";
+constexpr const char* kManualChatKey = "Chat stopped: manual Enter or arrow input detected.";
+constexpr const char* kRelistingCapture = "capture";
+constexpr const char* kCloseWorkerClosed = "closed";
+
+// Seconds.
+constexpr double kModifierWait = 0.04;
+constexpr double kPickupGap = 0.02;
+constexpr double kPickupHold = 0.03;
+constexpr double kLatestSecondClick = 0.25;
+constexpr double kNameResultWatch = 5;
+constexpr double kOwnerPoll = 0.05;
+constexpr double kOwnerPollAfterSighting = 0.01;
+constexpr double kReopenFastWindow = 2;
+constexpr double kChatKeyGap = 0.075;
+// Sightings in a row that verify the player's own store.
+constexpr int kOwnerSightings = 2;
+
+// Poll delays, milliseconds.
+constexpr int kIdlePollMs = 15;
+constexpr int kChatPollMs = 15;
+constexpr int kRunPollMs = 5;
+
+// The pickup and chat runs are started with the largest time limit; until_success then lifts it.
+constexpr int kModeSeconds = 120;
+
+// The chat key sequence: the opening Enter once, then Up, Enter, Down, Enter over and over.
+constexpr std::array<std::string_view, 5> CHAT_KEYS{"enter", "up", "enter", "down", "enter"};
+// Virtual keys that stop a chat run when the player presses them: Enter, Up, Down.
+constexpr std::array<int, 3> MANUAL_CHAT_KEYS{13, 38, 40};
+
+// The observation box's limits: a side and the area, both exceeded only strictly.
+constexpr int kObservationSide = 512;
+constexpr int kObservationArea = 131072;
 
 // The interval between the two clicks of a pair: at most 0.04 s, and never more than half the
 // period, so the second click always lands in the first half of the pair's period.
 double gap_for(double period) { return std::min(0.04, period / 2); }
+
+// Milliseconds from `now` to `at`, rounded up and held between 1 and `most`; a time already past
+// gives 1, a time that is not a number `most`.
+int delay_until(double at, double now, int most) {
+  const double ms = std::ceil((at - now) * 1000);
+  if (std::isnan(ms)) return most;
+  return static_cast<int>(std::clamp(ms, 1.0, static_cast<double>(most)));
+}
 
 }  // namespace
 
@@ -271,6 +331,397 @@ std::optional<double> ClickSession::sent_pair_rate() {
   if (elapsed < 0.5) return std::nullopt;
   while (!pair_times.empty() && pair_times.front() < now - 2) pair_times.pop_front();
   return static_cast<double>(pair_times.size()) / std::min(2.0, elapsed);
+}
+
+void ClickSession::start_pickup(const std::optional<Target>& new_target, const Json& rate) {
+  start(new_target, rate, kModeSeconds);
+  pickup_mode = true;
+  until_success = true;
+  reason = kPickupReason;
+}
+
+void ClickSession::start_chat(const std::optional<Target>& new_target, const Json& interval) {
+  const ChatSettings checked = chat_settings(Json(""), interval);
+  start(new_target, 1, kModeSeconds);
+  chat_mode = true;
+  until_success = true;
+  chat_interval = checked.interval;
+  reason = kChatReason;
+}
+
+void ClickSession::tick_chat(double now) {
+  // Tested in every step, also while waiting: the keys this mode sends go down and up within one
+  // call, so only the player's own key is ever seen down here.
+  for (int key : MANUAL_CHAT_KEYS) {
+    if (desktop.pressed(key)) {
+      stop(kManualChatKey);
+      return;
+    }
+  }
+  if (now < next) return;
+  const int step_index = chat_step;
+  desktop.chat_key(CHAT_KEYS[static_cast<std::size_t>(step_index)], run_target().identity(),
+                   pickup_key_guard());
+  // The opening Enter goes out once per run; later passes run Up, Enter, Down, Enter.
+  chat_step = step_index == 4 ? 1 : step_index + 1;
+  chat_in_message = step_index != 2 && step_index != 4;
+  if (chat_in_message) {
+    next = clock() + kChatKeyGap;
+    return;
+  }
+  count += 1;
+  next = clock() + chat_interval;
+  reason = kChatReason;
+}
+
+Marks ClickSession::restock_timings() const {
+  Marks result;
+  const std::optional<double>* base = restock_events.find("close_ok");
+  if (!base || !base->has_value()) return result;
+  for (const auto& [name, at] : restock_events) {
+    if (name == "close_ok" || !at || !std::isfinite(*at)) continue;
+    result.set(name, ms_after(*at, **base, 1));
+  }
+  return result;
+}
+
+Marks ClickSession::reopen_timings() const {
+  Marks result = restock_timings();
+  if (restock_close_to_ok_ms) result.set("close_click_to_ok", *restock_close_to_ok_ms);
+  for (const auto& [name, ms] : restock_closure_ms) result.set(name, round_to(ms, 1));
+  // A worker still attached with its close confirmed: the run stopped before it saw the store
+  // gone, so its live figures are the latest.
+  if (reopen && reopen->confirmed_at) {
+    for (const auto& [name, ms] : reopen->closure_metrics) result.set(name, round_to(ms, 1));
+    if (reopen->started_at) {
+      result.set("close_click_to_ok", ms_after(*reopen->confirmed_at, *reopen->started_at, 1));
+    }
+  }
+  return result;
+}
+
+int ClickSession::poll_delay_ms() const {
+  if (!active) return kIdlePollMs;
+  const double now = clock();
+  if (chat_mode) return delay_until(next, now, kChatPollMs);
+  if (reopen && reopen->stage == kCloseWorkerClosed) {
+    return delay_until(reopen->next, now, kRunPollMs);
+  }
+  if (reopen || name_result_deadline != 0 || (loop && loop->stage != kRelistingCapture)) {
+    return kRunPollMs;
+  }
+  double deadline = pickup_mode && pickup_down ? pickup_release_at : next;
+  // A pending second click always sets the pace; between pairs a handler at work does.
+  if (!second) {
+    if (auto_retry && (auto_retry->hits != 0 || auto_retry->cooldown)) {
+      deadline = auto_retry->next;
+    } else if (auto_name && (auto_name->hits != 0 || auto_name->stage != NameStage::kWatch)) {
+      deadline = auto_name->next;
+    }
+  }
+  if (!std::isfinite(deadline)) return kRunPollMs;
+  return delay_until(deadline, now, kRunPollMs);
+}
+
+const DialogObservation* ClickSession::dialog_observation() {
+  AutoName* name = auto_name.get();
+  AutoRetry* retry = auto_retry.get();
+  const double now = clock();
+  if (!name || !retry) return nullptr;
+  if (name->done || name->stage != NameStage::kWatch || name->hits != 0 ||
+      (retry->hits != 0 && !retry->cooldown)) {
+    return nullptr;
+  }
+  if (now < name->next || now < retry->next || !desktop.offers(DesktopOperation::kRegion)) {
+    return nullptr;
+  }
+  // A handler without a header point reports its incomplete calibration itself.
+  if (!name->cal.header || !retry->cal.header) return nullptr;
+
+  const std::array<Point, 2> points{*name->cal.header, *retry->cal.header};
+  const int left = std::min(points[0].x, points[1].x) - PATCH_HALF_WIDTH;
+  const int top = std::min(points[0].y, points[1].y) - PATCH_HALF_HEIGHT;
+  const int width = std::max(points[0].x, points[1].x) - left + PATCH_HALF_WIDTH + 1;
+  const int height = std::max(points[0].y, points[1].y) - top + PATCH_HALF_HEIGHT + 1;
+  if (width > kObservationSide || height > kObservationSide ||
+      static_cast<std::int64_t>(width) * height > kObservationArea) {
+    return nullptr;
+  }
+
+  const ScreenFrame frame = desktop.region(left, top, width, height);
+  observation_.clear();
+  for (const Point& point : points) {
+    if (observation_.find(point)) continue;  // both handlers calibrated on the same point
+    PatchSample& sample = observation_.slot(point);
+    for (int dy = 0; dy < PATCH_HEIGHT; dy += PATCH_ROW_STEP) {
+      for (int dx = 0; dx < PATCH_WIDTH; dx += PATCH_COLUMN_STEP) {
+        sample.push_back(frame.pixel(point.x - PATCH_HALF_WIDTH - left + dx,
+                                     point.y - PATCH_HALF_HEIGHT - top + dy));
+      }
+    }
+  }
+  return &observation_;
+}
+
+void ClickSession::set_reason(std::string_view head, std::int64_t number, std::string_view tail) {
+  std::array<char, 24> digits{};
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+  reason.assign(head);
+  reason.append(digits.data(), written.ptr);
+  reason.append(tail);
+}
+
+void ClickSession::enter_reopen_phase() {
+  restock_mode = true;
+  first_reopen_pair = true;
+  restock_fast_until = clock() + kReopenFastWindow;
+}
+
+void ClickSession::tick() {
+  if (!active) return;
+  try {
+    step();
+  } catch (const std::exception& error) {
+    // Outside the try: an error of this stop itself reaches the poll loop.
+    std::string text = error.what();
+    stop(std::move(text));
+  }
+}
+
+void ClickSession::step() {
+  // The emergency chord comes before the target check, so it stops a run whose game lost focus.
+  if (held(desktop, stop_keys)) {
+    stop();
+    return;
+  }
+  check_target();
+  double now = clock();
+
+  // The relisting worker in charge: no time limit, break, modifier or dialog check of the session
+  // applies; the worker's own guards do.
+  if (loop && loop->stage != kRelistingCapture) {
+    if (!loop->tick()) return;
+    // Handed back: the store is gone and is reopened with the permit. A relisting run carries
+    // both handlers, but a run without one must not fail here.
+    if (auto_name) auto_name->reset();
+    if (auto_retry) {
+      auto_retry->finish_retry_timing();
+      auto_retry->hits = 0;
+      auto_retry->cooldown = false;
+      auto_retry->next = 0;
+    }
+    name_result_deadline = 0;
+    owner_hits = 0;
+    next = clock();
+    enter_reopen_phase();
+    begin_permit_pair();
+    return;
+  }
+
+  if (!until_success && now >= until) {
+    stop(kTimeLimit);
+    return;
+  }
+
+  // A break never splits a pair.
+  if (break_until != 0 && !second) {
+    if (now >= break_until) {
+      break_until = 0;
+      next_break = count + pick_break(break_config.click_min, break_config.click_max);
+      next = now;
+    } else if (!break_config.slow_enabled) {
+      set_reason("Scheduled break: ", static_cast<std::int64_t>(std::ceil(break_until - now)),
+                 " seconds remaining. No input sent.");
+      return;
+    }
+  }
+
+  if (modifier_held()) {
+    if (chat_mode && chat_in_message) {
+      stop(kModifierDuringMessage);
+      return;
+    }
+    release_pickup();
+    reason = kModifierWaitReason;
+    next = now + kModifierWait;
+    second = false;  // a half-sent pair is dropped
+    return;
+  }
+
+  if (chat_mode) {
+    tick_chat(now);
+    return;
+  }
+
+  if (pickup_mode) {
+    if (pickup_down) {
+      if (now >= pickup_release_at) {
+        release_pickup();
+        next = std::max(next, clock() + kPickupGap);
+      }
+      return;
+    }
+    if (now >= next) {
+      // Set before the key goes out, so a key-down that fails half way is still released by the
+      // stop that follows.
+      pickup_down = true;
+      desktop.pickup_key(true, run_target().identity(), pickup_key_guard());
+      pickup_release_at = clock() + kPickupHold;
+      count += 1;
+      next = clock() + period;
+      reason = kPickupReason;
+    }
+    return;
+  }
+
+  if (reopen) {
+    if (!reopen->tick()) {
+      reason = reopen->reason;
+      return;
+    }
+    if (reopen->started_at && reopen->confirmed_at) {
+      restock_close_to_ok_ms = ms_after(*reopen->confirmed_at, *reopen->started_at, 1);
+    }
+    restock_closure_ms = reopen->closure_metrics;
+    restock_events.set("close_ok", reopen->confirmed_at);
+    restock_events.set("closed_seen", clock());
+    enter_reopen_phase();
+    reopen.reset();
+    next = clock();
+    begin_permit_pair();
+    return;
+  }
+
+  if (second) {
+    if (now < next) return;
+    if (now - burst > kLatestSecondClick) {
+      stop(kLateSecondClick);
+      return;
+    }
+    permit_click();
+    return;
+  }
+
+  if (name_result_deadline != 0) {
+    name_result_watch();
+    return;
+  }
+
+  // The dialog handlers share at most one observation per step. A popup handler already at work
+  // goes first; otherwise the name handler looks before it.
+  const DialogObservation* observation = nullptr;
+  bool retry_checked = false;
+  if (auto_retry && (auto_retry->hits != 0 || auto_retry->cooldown)) {
+    observation = dialog_observation();
+    if (auto_retry->tick(observation)) {
+      set_reason("Known failure popup: dismissing and waiting. Retries: ", auto_retry->retries,
+                 ".");
+      return;
+    }
+    retry_checked = true;
+  }
+  if (!retry_checked) observation = dialog_observation();
+  const bool name_seen = auto_name && auto_name->tick(observation);
+  if (name_seen) {
+    reason = kNameDialog;
+    if (!auto_name->done) return;
+    if (!auto_name->submit) {
+      stop(kDetectOnly);
+      return;
+    }
+    if (restock_mode) {
+      restock_events.set_if_absent("first_name_submitted", clock());
+      restock_events.set("last_name_submitted", clock());
+    }
+    name_result_deadline = clock() + kNameResultWatch;
+    name_result_next = 0;
+    owner_hits = 0;
+    reason = kNameSubmittedReason;
+    return;
+  }
+  if (!retry_checked && auto_retry && auto_retry->tick(observation)) {
+    set_reason("Known failure popup: dismissing and waiting. Retries: ", auto_retry->retries, ".");
+    return;
+  }
+
+  now = clock();  // the handlers may have taken time
+  if (!until_success && now >= until) {
+    stop(kTimeLimit);
+    return;
+  }
+
+  if (break_config.enabled && break_until == 0 && count >= next_break) {
+    const std::int64_t duration = pick_break(break_config.seconds_min, break_config.seconds_max);
+    break_until = now + static_cast<double>(duration);
+    next = now;
+    set_reason("Scheduled break: ", duration,
+               break_config.slow_enabled ? " seconds remaining. Slow attempts."
+                                         : " seconds remaining. No input sent.");
+    return;
+  }
+
+  if (now < next) return;
+  begin_permit_pair();
+}
+
+void ClickSession::name_result_watch() {
+  // The failure popup instead of the store: the name did not take. Clicking resumes once the
+  // popup handler has dismissed it in the following steps.
+  if (auto_retry && auto_retry->tick()) {
+    if (auto_name) auto_name->reset();
+    name_result_deadline = 0;
+    owner_hits = 0;
+    next = clock();
+    reason = kUnavailableAfterNaming;
+    return;
+  }
+
+  const double now = clock();
+  if (now >= name_result_next) {
+    bool owner_visible = false;
+    try {
+      (void)detect_owner_store(desktop.frame(run_target().identity()));
+      owner_visible = true;
+    } catch (const ValueError&) {
+      // No unique store in view, or the capture was refused (focus, size): not seen this time.
+    }
+    check_target();
+    if (held(desktop, stop_keys)) {
+      stop();
+      return;
+    }
+    if (clock() >= name_result_deadline) {
+      stop(kNotConfirmed);
+      return;
+    }
+    if (owner_visible) {
+      owner_hits += 1;
+      if (auto_name) auto_name->marks.set_if_absent("store_seen", clock());
+    } else {
+      owner_hits = 0;
+    }
+    name_result_next = now + (owner_hits != 0 ? kOwnerPollAfterSighting : kOwnerPoll);
+
+    if (owner_hits >= kOwnerSightings) {
+      if (auto_name) auto_name->marks.set("store_verified", clock());
+      if (restock_mode) restock_events.set("store_verified", clock());
+      if (loop) {
+        if (auto_name) auto_name->reports.push(auto_name->timing());
+        name_result_deadline = 0;
+        owner_hits = 0;
+        loop->begin();
+        return;
+      }
+      stop(kStoreVerifiedReason);
+      return;
+    }
+  }
+
+  if (clock() >= name_result_deadline) {
+    stop(kNotConfirmed);
+    return;
+  }
+  reason = kNameSubmittedReason;
 }
 
 }  // namespace varn

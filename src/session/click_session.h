@@ -9,8 +9,10 @@
 //   session.on_stop = [&](const std::string& reason) { journal.record(...); };
 //   session.start(target, 10, 120);                 // throws ValueError with the refusal
 //   session.auto_name = std::make_unique<AutoName>(...);
-//   session.begin_permit_pair();                     // first click of a pair
-//   session.permit_click();                          // its second click, pair_gap later
+//   for (;;) {                                       // the window's poll loop
+//     session.tick();                                // one step of the run
+//     wait_ms(session.poll_delay_ms());              // 1-15 ms
+//   }
 //   session.stop();                                  // "Stopped by user."
 //
 // Everything runs on the caller's (user-interface) thread; nothing here sleeps or starts a thread.
@@ -23,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/clock.h"
@@ -31,6 +34,7 @@
 #include "session/auto_name.h"
 #include "session/auto_retry.h"
 #include "session/bounded_queue.h"
+#include "session/dialog_observation.h"
 #include "session/ordered_marks.h"
 #include "session/workers.h"
 #include "settings/break_config.h"
@@ -60,6 +64,14 @@ class ClickSession {
   static constexpr const char* kTestFinishedReason =
       "Test finished: the operating system accepted the double-click. Check the game for its "
       "result.";
+  static constexpr const char* kPickupReason =
+      "Pickup running: Z held 30ms per press. Toggle pickup or emergency stop to stop.";
+  static constexpr const char* kChatReason =
+      "Chat repeat running. Toggle chat or emergency stop to stop.";
+  static constexpr const char* kNameSubmittedReason =
+      "Name submitted. Waiting for the store or the known failure message.";
+  static constexpr const char* kStoreVerifiedReason =
+      "Own-store window detected after submitting the name.";
 
   // Sends no input and reads no screen.
   explicit ClickSession(DesktopApi& desktop, Clock clock = monotonic_clock());
@@ -106,6 +118,43 @@ class ClickSession {
 
   // Completed pairs per second over the last 2 seconds; none while the run is younger than 0.5 s.
   std::optional<double> sent_pair_rate();
+
+  // A pickup run: start() with `rate` presses per second and the 120 s limit (which the run then
+  // ignores), pressing Z for 30 ms per press. The errors of start().
+  void start_pickup(const std::optional<Target>& target, const Json& rate);
+
+  // A chat-repeat run: Enter once, then Up, Enter and Down, Enter, one message every `interval`
+  // seconds. The interval is checked first (ValueError "Use numeric seconds between messages." or
+  // "Use 1–300 seconds between chat messages."), so a refused interval changes nothing; then the
+  // errors of start().
+  void start_chat(const std::optional<Target>& target, const Json& interval);
+
+  // One chat-repeat step at `now` (the clock reading of the session step): stops the run when the
+  // player presses Enter, Up or Down, otherwise sends the next key once it is due.
+  void tick_chat(double now);
+
+  // Milliseconds since the close was confirmed of the reopen phase's marks, one decimal, in the
+  // order the marks were first stored; empty unless "close_ok" holds a time.
+  Marks restock_timings() const;
+
+  // restock_timings, then "close_click_to_ok" and the close worker's closure metrics (one
+  // decimal); a worker still attached with its close confirmed adds its live figures.
+  Marks reopen_timings() const;
+
+  // How long the poll loop waits before the next tick, 1-15 ms: 15 while no run is active, up to
+  // 15 until the next chat key, else at most 5 until the next due action.
+  int poll_delay_ms() const;
+
+  // One capture around both dialog handlers' header points, cut into their two patch samples, or
+  // null when it cannot or should not be taken (a handler is missing, busy or not due, the desktop
+  // captures no regions, or the box would exceed 512 x 512 pixels or 131072 pixels in area). The
+  // result lives in the session and stays valid until the next call. Errors of the capture pass
+  // on.
+  const DialogObservation* dialog_observation();
+
+  // One step of the active run; does nothing while inactive. Every error of the step stops the run
+  // with its text as the reason; only an error of that stop() itself leaves tick().
+  void tick();
 
   // --- Collaborators and the run as a whole ---
   DesktopApi& desktop;
@@ -179,6 +228,21 @@ class ClickSession {
  private:
   const Target& run_target() const;
   bool modifier_held();
+  // The steps of tick() after the inactive check, in their order of priority.
+  void step();
+  // The watch for the player's own store after a submitted name.
+  void name_result_watch();
+  // The reopen phase after a worker closed the store or handed the run back: 2 s of fast pairs,
+  // the first with a short gap.
+  void enter_reopen_phase();
+  // reason = head + number + tail, reusing the reason's storage.
+  void set_reason(std::string_view head, std::int64_t number, std::string_view tail);
+  Guard pickup_key_guard() {
+    return [this] { return pickup_guard(); };
+  }
+
+  // The storage behind dialog_observation()'s result.
+  DialogObservation observation_;
 };
 
 }  // namespace varn

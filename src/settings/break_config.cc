@@ -7,7 +7,6 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
-#include "settings/preferences.h"
 
 namespace varn {
 namespace {
@@ -125,7 +124,7 @@ BreakConfig break_config_from_json(const Json& settings) {
 
 BreakConfig read_break_config(const std::filesystem::path& path) {
   try {
-    std::optional<Json> doc = read_settings_document(path, kMaxBytes);
+    std::optional<Json> doc = read_json_file(path, kMaxBytes);
     if (!doc || !doc->is_object()) return BreakConfig{};
     const auto version = doc->find("version");
     if (version == doc->end() || as_integer(*version) != 1) return BreakConfig{};

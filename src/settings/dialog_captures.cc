@@ -1,17 +1,13 @@
 #include "settings/dialog_captures.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <map>
-#include <tuple>
 #include <vector>
 
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/json.h"
-#include "settings/preferences.h"
+#include "recognition/patch_compare.h"
 
 namespace varn {
 
@@ -20,31 +16,6 @@ namespace {
 constexpr std::string_view kFormat = "varnlo-dialogs";
 constexpr std::size_t kSampleColours = 48;
 constexpr std::string_view kTempPrefix = ".varn-dialog-";
-
-// moves to core: distinctive_patch belongs to the recognition layer's patch comparison, which the
-// settings layer cannot reach; one copy beside PatchSample (desktop/patch_grid.h) would serve both.
-// True when at least 6 colours differ from the sample's most frequent colour by more than 45 in
-// some channel.
-bool distinctive_patch(const PatchSample& sample) {
-  if (sample.empty()) return false;
-  std::map<std::tuple<int, int, int>, int> counts;
-  const Rgb* background = &sample.front();
-  int best = 0;
-  for (const Rgb& c : sample) {
-    const int n = ++counts[{c.r, c.g, c.b}];
-    if (n > best) {
-      best = n;
-      background = &c;
-    }
-  }
-  int far = 0;
-  for (const Rgb& c : sample) {
-    const int diff = std::max({std::abs(c.r - background->r), std::abs(c.g - background->g),
-                               std::abs(c.b - background->b)});
-    if (diff > 45) ++far;
-  }
-  return far >= 6;
-}
 
 // The saved rectangle: four integers of screen range, or nullopt. A missing entry is the empty
 // list, which window_offset refuses like a rectangle of another size.
@@ -146,7 +117,7 @@ bool bound_to(const std::optional<CalibrationBinding>& binding, const Target& ta
 
 std::optional<DialogCaptures> read_dialog_captures(const std::filesystem::path& path,
                                                    const WindowRect& rect) {
-  const std::optional<Json> doc = read_settings_document(path, DIALOG_CAPTURES_MAX_BYTES);
+  const std::optional<Json> doc = read_json_file(path, DIALOG_CAPTURES_MAX_BYTES);
   if (!doc || !doc->is_object()) return std::nullopt;
   const auto format = doc->find("format");
   const auto version = doc->find("version");

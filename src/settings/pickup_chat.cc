@@ -9,7 +9,6 @@
 #include "core/number_text.h"
 #include "core/unicode.h"
 #include "settings/constants.h"
-#include "settings/preferences.h"
 
 namespace varn {
 
@@ -105,7 +104,7 @@ ChatSettings chat_settings(const Json& shortcut, const Json& interval,
 
 PickupSettings read_pickup_settings(const std::filesystem::path& path) {
   try {
-    const std::optional<Json> doc = read_settings_document(path, PICKUP_CHAT_MAX_BYTES);
+    const std::optional<Json> doc = read_json_file(path, PICKUP_CHAT_MAX_BYTES);
     if (!doc || !has_exact_keys(*doc, {"shortcut", "rate"})) return pickup_defaults();
     return pickup_settings(hotkey_text(doc->at("shortcut")), doc->at("rate"), {},
                            /*allow_legacy_function_key=*/true);
@@ -116,7 +115,7 @@ PickupSettings read_pickup_settings(const std::filesystem::path& path) {
 
 ChatSettings read_chat_settings(const std::filesystem::path& path) {
   try {
-    const std::optional<Json> doc = read_settings_document(path, PICKUP_CHAT_MAX_BYTES);
+    const std::optional<Json> doc = read_json_file(path, PICKUP_CHAT_MAX_BYTES);
     if (!doc || !has_exact_keys(*doc, {"shortcut", "interval"})) return chat_defaults();
     return chat_settings(doc->at("shortcut"), doc->at("interval"));
   } catch (const std::exception&) {

@@ -47,13 +47,4 @@ Json read_preferences(const std::filesystem::path& path);
 // above 4096 bytes (nothing is written then), or the OsError of the failing file step.
 void write_preferences(const std::filesystem::path& path, const Json& values);
 
-// moves to core: the JSON value of a settings file. nullopt when the file is missing or
-// unreadable, longer than `cap` bytes (at most cap + 1 are read), or not one JSON value. The bytes
-// may be UTF-8 with or without a byte-order mark, or UTF-16 or UTF-32 (recognised by a byte-order
-// mark or by the zero bytes of the first characters).
-std::optional<Json> read_settings_document(const std::filesystem::path& path, std::size_t cap);
-
-// moves to core: the same for bytes already read.
-std::optional<Json> parse_settings_bytes(std::string_view bytes);
-
 }  // namespace varn

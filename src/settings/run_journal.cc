@@ -101,7 +101,10 @@ fs::path RunJournal::previous_path() const {
 }
 
 Json RunJournal::record(std::string_view event, const Json& details) {
-  if (!details.is_object()) throw TypeError("Run journal details must be named values.");
+  // `{}` arrives as null: no details.
+  if (!details.is_object() && !details.is_null()) {
+    throw TypeError("Run journal details must be named values.");
+  }
   Json entry = Json::object();
   entry["time"] = now_();
   entry["event"] = std::string(event);

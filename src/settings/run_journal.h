@@ -51,9 +51,10 @@ class RunJournal {
 
   // Appends {"time", "event", details...} as one line, rotating first when the line would take the
   // file past MAX_BYTES, and returns the record. `details` must be an object (its members keep
-  // their order) without the names "time" and "event", and serialisable; otherwise TypeError (or
-  // the writer's ValueError for a non-finite number) before any file is touched. OS errors while
-  // sizing, renaming or appending reach the caller; steps already done stay done.
+  // their order; null or {} for none) without the names "time" and "event", and serialisable;
+  // otherwise TypeError (or the writer's ValueError for a non-finite number) before any file is
+  // touched. OS errors while sizing, renaming or appending reach the caller; steps already done
+  // stay done.
   Json record(std::string_view event, const Json& details = Json::object());
 
   // The objects among the lines lying in the last RECENT_BYTES of the journal, oldest first.

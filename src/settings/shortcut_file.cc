@@ -1,10 +1,9 @@
 #include "settings/shortcut_file.h"
 
 #include "core/error.h"
+#include "core/file_io.h"
 #include "core/json.h"
 #include "settings/constants.h"
-#include "settings/preferences.h"
-#include "settings/settings_file.h"
 
 namespace varn {
 
@@ -16,7 +15,7 @@ constexpr std::string_view kTempSuffix = ".tmp";
 // The file's top-level object, or nullopt when the file is unusable: missing or unreadable, more
 // than 4096 bytes, not JSON, or JSON of another kind.
 std::optional<Json> read_shortcut_file(const std::filesystem::path& path) {
-  std::optional<Json> doc = read_settings_document(path, SHORTCUT_FILE_MAX_BYTES);
+  std::optional<Json> doc = read_json_file(path, SHORTCUT_FILE_MAX_BYTES);
   if (!doc || !doc->is_object()) return std::nullopt;
   return doc;
 }
@@ -99,7 +98,7 @@ ActionHotkeys save_action_hotkeys(const std::filesystem::path& path, std::string
       if (with_loop.size() <= SHORTCUT_FILE_MAX_BYTES) text = std::move(with_loop);
     }
   }
-  atomic_bytes_with_suffix(path, text, kTempPrefix, kTempSuffix);
+  atomic_bytes(path, text, kTempPrefix, kTempSuffix);
   return actions;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -65,6 +66,10 @@ TEST_F(WorldGdi, CaptureCompositesWindowsOverTheBackgroundAndBlackOffScreen) {
   const auto edge = capture(-10, 0, 20, 10);
   EXPECT_EQ(at(edge, 20, 9, 5), (Rgb{0, 0, 0}));
   EXPECT_EQ(at(edge, 20, 10, 5), BACKGROUND);
+
+  // Far off the screen, at the edge of the coordinate range: black.
+  const auto far = capture(INT32_MAX - 5, INT32_MIN, 20, 2);
+  EXPECT_EQ(at(far, 20, 19, 1), (Rgb{0, 0, 0}));
 
   const auto bytes = capture(90, 110, 320, 40);
   struct Case {

@@ -80,6 +80,8 @@ TEST_F(RunJournalTest, DetailsFollowTimeAndEventInTheGivenOrder) {
             "\"1.19.22\", \"clicks\": 12, \"elapsed\": 2.5, \"rate\": 6.0, \"target\": null, "
             "\"reason\": \"Caf\\u00e9 full.\"}\r\n");
   EXPECT_EQ(j.last_stop()->at("reason"), "Caf\xC3\xA9 full.");
+  EXPECT_EQ(j.record("heartbeat", {}),
+            (Json{{"time", "2024-05-01 14:03:22+0200"}, {"event", "heartbeat"}}));
 }
 
 TEST_F(RunJournalTest, RefusedRecordsTouchNoFile) {

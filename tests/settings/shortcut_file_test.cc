@@ -16,9 +16,8 @@ using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
 
-constexpr char kDefaultFile[] =
-    R"({"toggle": "Ctrl+Alt+S", "stop": "Ctrl+Alt+X", )"
-    R"("reopen": "Ctrl+Alt+R", "loop": "Ctrl+Alt+L"})";
+constexpr char kDefaultFile[] = R"({"toggle": "Ctrl+Alt+S", "stop": "Ctrl+Alt+X", )"
+                                R"("reopen": "Ctrl+Alt+R", "loop": "Ctrl+Alt+L"})";
 
 std::vector<std::string> labels(const ActionHotkeys& actions) {
   return {actions[0].label, actions[1].label, actions[2].label};

@@ -2,10 +2,13 @@
 // simulated desktop runs there (the cross-built tests).
 #include "platform/sim/world_state.h"
 
+#ifndef NOMINMAX  // libstdc++ for mingw-w64 defines it already
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
-#include <psapi.h>
 #include <windows.h>
+// psapi.h needs the types of windows.h: keep it after.
+#include <psapi.h>
 
 namespace varn::sim {
 
@@ -39,7 +42,7 @@ std::optional<HostSystemMemory> host_system_memory() {
 }
 
 std::optional<std::uint32_t> host_handle_count() {
-  DWORD n = 0;
+  ::DWORD n = 0;  // the system's DWORD (unsigned long), not ours
   if (!::GetProcessHandleCount(::GetCurrentProcess(), &n)) return std::nullopt;
   return static_cast<std::uint32_t>(n);
 }

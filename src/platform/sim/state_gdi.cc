@@ -231,20 +231,21 @@ BOOL World::State::bit_blt(HDC dest, int x, int y, int width, int height, HDC so
   if (width == 0 || height == 0 || t == bitmaps.end()) return 1;  // nothing, or the stock 1 x 1
   BitmapModel& target = t->second;
 
-  // The part of the destination rectangle inside the bitmap, and where it reads from.
+  // The part of the destination rectangle inside the bitmap, and where it reads from (64-bit:
+  // callers may pass any coordinates).
   const int x0 = std::max(x, 0);
   const int y0 = std::max(y, 0);
-  const int x1 = std::min(x + width, target.width);
-  const int y1 = std::min(y + height, target.height);
+  const int x1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{x} + width, target.width));
+  const int y1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{y} + height, target.height));
   if (x0 >= x1 || y0 >= y1) return 1;
-  const int from_x = source_x + (x0 - x);
-  const int from_y = source_y + (y0 - y);
+  const std::int64_t from_x = std::int64_t{source_x} + (x0 - std::int64_t{x});
+  const std::int64_t from_y = std::int64_t{source_y} + (y0 - std::int64_t{y});
   const int w = x1 - x0;
   const int h = y1 - y0;
 
   // A screen or window source: where on the screen its (0, 0) lies.
-  int origin_x = 0;
-  int origin_y = 0;
+  std::int64_t origin_x = 0;
+  std::int64_t origin_y = 0;
   const bool from_screen = s->second.kind != DcKind::memory;
   if (from_screen) {
     if (locked) {
@@ -287,14 +288,16 @@ BOOL World::State::bit_blt(HDC dest, int x, int y, int width, int height, HDC so
   std::vector<std::uint8_t> copy(static_cast<std::size_t>(w) * h * 4, 0);
   if (sb != bitmaps.end()) {
     const BitmapModel& src = sb->second;
-    const int cx0 = std::max(from_x, 0);
-    const int cx1 = std::min(from_x + w, src.width);
+    const std::int64_t cx0 = std::max<std::int64_t>(from_x, 0);
+    const std::int64_t cx1 = std::min<std::int64_t>(from_x + w, src.width);
     for (int row = 0; row < h && cx0 < cx1; ++row) {
-      const int sy = from_y + row;
+      const std::int64_t sy = from_y + row;
       if (sy < 0 || sy >= src.height) continue;
-      std::memcpy(copy.data() + (static_cast<std::size_t>(row) * w + (cx0 - from_x)) * 4,
-                  src.row(src.pixels.get(), sy) + static_cast<std::size_t>(cx0) * 4,
-                  static_cast<std::size_t>(cx1 - cx0) * 4);
+      std::memcpy(
+          copy.data() +
+              (static_cast<std::size_t>(row) * w + static_cast<std::size_t>(cx0 - from_x)) * 4,
+          src.row(src.pixels.get(), static_cast<int>(sy)) + static_cast<std::size_t>(cx0) * 4,
+          static_cast<std::size_t>(cx1 - cx0) * 4);
     }
   }
   for (int row = 0; row < h; ++row) {

@@ -113,12 +113,14 @@ UINT World::State::send_input(UINT count, const win32::Input* inputs, int size,
           const std::int64_t h = screen.bottom - screen.top;
           cursor_pos.x = screen.left + static_cast<int>(m.dx * w / 65536);
           cursor_pos.y = screen.top + static_cast<int>(m.dy * h / 65536);
+          cursor_pos.x = std::clamp(cursor_pos.x, screen.left, screen.right - 1);
+          cursor_pos.y = std::clamp(cursor_pos.y, screen.top, screen.bottom - 1);
         } else {
-          cursor_pos.x += m.dx;
-          cursor_pos.y += m.dy;
+          cursor_pos.x = static_cast<LONG>(std::clamp<std::int64_t>(
+              std::int64_t{cursor_pos.x} + m.dx, screen.left, screen.right - 1));
+          cursor_pos.y = static_cast<LONG>(std::clamp<std::int64_t>(
+              std::int64_t{cursor_pos.y} + m.dy, screen.top, screen.bottom - 1));
         }
-        cursor_pos.x = std::clamp(cursor_pos.x, screen.left, screen.right - 1);
-        cursor_pos.y = std::clamp(cursor_pos.y, screen.top, screen.bottom - 1);
       }
       if (m.flags & win32::MOUSEEVENTF_LEFTDOWN) key_event(win32::VK_LBUTTON, true, true);
       if (m.flags & win32::MOUSEEVENTF_LEFTUP) key_event(win32::VK_LBUTTON, false, true);

@@ -29,8 +29,9 @@ RECT intersect(const RECT& a, const RECT& b) {
 bool empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // The fourth byte GDI leaves in a 32-bit pixel: unspecified, so the model varies it.
-std::uint8_t junk_byte(int x, int y) {
-  return static_cast<std::uint8_t>(0x5A ^ ((x * 7 + y * 13) & 0xFF));
+std::uint8_t junk_byte(std::int64_t x, std::int64_t y) {
+  return static_cast<std::uint8_t>(
+      0x5A ^ ((static_cast<std::uint64_t>(x) * 7 + static_cast<std::uint64_t>(y) * 13) & 0xFF));
 }
 
 }  // namespace
@@ -172,10 +173,14 @@ void World::State::refresh_content(WindowModel& w) {
   w.stale = false;
 }
 
-void World::State::compose(int left, int top, int width, int height,
+void World::State::compose(std::int64_t left, std::int64_t top, int width, int height,
                            const std::function<std::uint8_t*(int y)>& row_at, bool junk) {
   if (width <= 0 || height <= 0) return;
-  const RECT area{left, top, left + width, top + height};
+  // The area may lie anywhere, far beyond the 32-bit range; its part on the screen does not.
+  auto clamp = [](std::int64_t v) {
+    return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  const RECT area{clamp(left), clamp(top), clamp(left + width), clamp(top + height)};
   const RECT visible = intersect(area, screen);
 
   // The windows to draw, bottom first, each clipped to the screen, the area and its parents.
@@ -210,7 +215,7 @@ void World::State::compose(int left, int top, int width, int height,
   }
   for (int y = 0; y < height; ++y) {
     std::uint8_t* out = row_at(y);
-    const int sy = top + y;
+    const std::int64_t sy = top + y;
     if (sy >= visible.top && sy < visible.bottom) {
       std::memcpy(out, base_row.data(), base_row.size());
       for (const Layer& layer : layers) {

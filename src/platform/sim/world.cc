@@ -206,8 +206,8 @@ Surface World::snapshot(win32::RECT area) const {
 HWND World::create_window(WindowSpec spec) {
   std::lock_guard lock(state_->mutex);
   State& s = *state_;
-  const int w = spec.rect.right - spec.rect.left;
-  const int h = spec.rect.bottom - spec.rect.top;
+  const std::int64_t w = std::int64_t{spec.rect.right} - spec.rect.left;
+  const std::int64_t h = std::int64_t{spec.rect.bottom} - spec.rect.top;
   if (w < 0 || h < 0 || w > 16384 || h > 16384) {
     throw ValueError("A simulated window must be 0 to 16384 pixels wide and high.");
   }
@@ -270,8 +270,8 @@ void World::set_title(HWND hwnd, std::u16string title) {
 
 void World::move_window(HWND hwnd, win32::RECT rect) {
   std::lock_guard lock(state_->mutex);
-  const int w = rect.right - rect.left;
-  const int h = rect.bottom - rect.top;
+  const std::int64_t w = std::int64_t{rect.right} - rect.left;
+  const std::int64_t h = std::int64_t{rect.bottom} - rect.top;
   if (w < 0 || h < 0 || w > 16384 || h > 16384) {
     throw ValueError("A simulated window must be 0 to 16384 pixels wide and high.");
   }

@@ -31,6 +31,7 @@ using win32::HBITMAP;
 using win32::HDC;
 using win32::HGDIOBJ;
 using win32::HWND;
+using win32::LONG;
 using win32::POINT;
 using win32::RECT;
 using win32::SHORT;
@@ -218,7 +219,7 @@ struct World::State {
   HWND window_at(POINT point) const;
   // Composites the screen rectangle (left, top, width, height) row by row into the rows that
   // `row_at(y)` returns; `junk` overwrites every fourth byte as GDI leaves it unspecified.
-  void compose(int left, int top, int width, int height,
+  void compose(std::int64_t left, std::int64_t top, int width, int height,
                const std::function<std::uint8_t*(int y)>& row_at, bool junk);
   void refresh_content(WindowModel& w);
   // Keys

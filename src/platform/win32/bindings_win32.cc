@@ -5,12 +5,22 @@
 #include "platform/win32/function_names.h"
 
 // After our own headers: <windows.h> defines many of our constant names as macros.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00  // SetProcessDPIAware and the system-folder load flag
+#endif
+#ifndef NOMINMAX  // libstdc++ for mingw-w64 defines it already
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <string>
 #include <system_error>
+#include <type_traits>
+
+#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#endif
 
 namespace varn::win32 {
 

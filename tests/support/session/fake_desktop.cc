@@ -115,6 +115,10 @@ void FakeDesktop::pickup_key(bool down_key, const WindowIdentity& target, const 
     if (front != target || !guard()) {
       throw OsError("Pickup stopped: game focus or target changed.");
     }
+    if (failing_pickup_presses > 0) {
+      --failing_pickup_presses;
+      throw OsError("Windows rejected pickup key input.");
+    }
     record("pickup_down");
     return;
   }
@@ -126,9 +130,10 @@ void FakeDesktop::pickup_key(bool down_key, const WindowIdentity& target, const 
 }
 
 ScreenFrame FakeDesktop::frame(const WindowIdentity& target) {
+  ++frame_calls;
   if (front != target) throw ValueError("Focus the captured game before detecting its dialog.");
   const WindowRect r = rect(target.handle);
-  return region(r.left, r.top, r.width(), r.height());
+  return paint(r.left, r.top, r.width(), r.height());
 }
 
 std::unique_ptr<ClosureCapture> FakeDesktop::closure_capture(int, int, int, int) {
@@ -137,6 +142,11 @@ std::unique_ptr<ClosureCapture> FakeDesktop::closure_capture(int, int, int, int)
 
 ScreenFrame FakeDesktop::region(int left, int top, int width, int height) {
   check_capture_size(width, height);
+  if (keep_log) regions.push_back({left, top, width, height});
+  return paint(left, top, width, height);
+}
+
+ScreenFrame FakeDesktop::paint(int left, int top, int width, int height) {
   ScreenFrame frame{width, height, {}};
   frame.bgra.assign(static_cast<std::size_t>(width) * height * 4, 0);
   auto put = [&](int x, int y, Rgb c) {

@@ -11,6 +11,7 @@
 //   EXPECT_EQ(desktop.inputs("click"), 2);
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -53,6 +54,7 @@ class FakeDesktop : public DesktopApi {
   double patch_seconds = 0;
   // Failure injection: the next N calls of an operation raise its OsError.
   int failing_clicks = 0;
+  int failing_pickup_presses = 0;
   int failing_pickup_releases = 0;
   int failing_rects = 0;
   // False keeps `log` empty (for measuring code that must not allocate).
@@ -69,6 +71,9 @@ class FakeDesktop : public DesktopApi {
   std::vector<InputEvent> log;
   std::vector<bool> precise_timing_calls;
   int patch_calls = 0;
+  // Every region() capture as (left, top, width, height), and the count of frame() captures.
+  std::vector<std::array<int, 4>> regions;
+  int frame_calls = 0;
   int inputs(const std::string& kind) const;
   std::vector<double> times(const std::string& kind) const;
 
@@ -99,6 +104,8 @@ class FakeDesktop : public DesktopApi {
 
  private:
   void record(const std::string& kind, Point point = {}, std::string text = {});
+  // The screen's pixels in a rectangle: shown samples on the patch grid, blank elsewhere.
+  ScreenFrame paint(int left, int top, int width, int height);
   void typing(const std::string& kind, std::string_view text, const WindowIdentity& target,
               const Guard& guard, std::size_t chunk);
 

@@ -1,0 +1,173 @@
+// Bounded reads and the atomic file writer on Windows: the contract of file_io.h on the C
+// runtime's file descriptors (which report errno, so OsError::code() compares with std::errc as
+// it does elsewhere) and MoveFileExW for the replace, since the runtime's rename refuses an
+// existing target.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <random>
+
+#include "core/error.h"
+#include "core/file_io.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace varn {
+
+namespace {
+
+// Owns a C runtime descriptor for the duration of one call.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::_close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports the close's own error.
+  int close() {
+    const int rc = ::_close(fd_);
+    fd_ = -1;
+    return rc == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// The message is UTF-8 whatever the path holds (path::string() would use the ANSI code page).
+std::string describe(const std::filesystem::path& path, int errnum) {
+  const std::u8string name = path.u8string();
+  return "Cannot write " + std::string(name.begin(), name.end()) + ": " + std::strerror(errnum) +
+         ".";
+}
+
+// The errno value of a Windows error of a file call, so both builds report the same codes.
+int errno_of(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return EIO;
+  }
+}
+
+constexpr std::string_view kNameChars = "abcdefghijklmnopqrstuvwxyz0123456789_";
+constexpr int kNameAttempts = 100;
+// The runtime's read and write take an unsigned int count.
+constexpr std::size_t kMaxChunk = INT_MAX;
+
+std::string random_name_part() {
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, kNameChars.size() - 1);
+  std::string s(8, ' ');
+  for (auto& c : s) c = kNameChars[pick(engine)];
+  return s;
+}
+
+}  // namespace
+
+std::optional<std::string> read_capped(const std::filesystem::path& path, std::size_t cap) {
+  // A folder cannot be opened this way, so it reads as no file, as it does elsewhere.
+  Fd fd(::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
+  if (fd.get() < 0) return std::nullopt;
+  std::string out(cap + 1, '\0');
+  std::size_t have = 0;
+  while (have < out.size()) {
+    const std::size_t want = std::min(out.size() - have, kMaxChunk);
+    const int n = ::_read(fd.get(), out.data() + have, static_cast<unsigned>(want));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  out.resize(have);
+  return out;
+}
+
+std::optional<Json> read_json_file(const std::filesystem::path& path, std::size_t cap) {
+  auto bytes = read_capped(path, cap);
+  if (!bytes || bytes->size() > cap) return std::nullopt;
+  return parse_json_text(*bytes);
+}
+
+void atomic_bytes(const std::filesystem::path& path, std::string_view content,
+                  std::string_view prefix, std::string_view suffix) {
+  const std::filesystem::path folder =
+      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  std::filesystem::path temp;
+  int raw = -1;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temp = folder / (std::string(prefix) + random_name_part() + std::string(suffix));
+    // Exclusive create, owner read and write, not inherited by child processes.
+    raw = ::_wopen(temp.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                   _S_IREAD | _S_IWRITE);
+    if (raw >= 0 || errno != EEXIST) break;
+  }
+  if (raw < 0) throw_os_error(errno, describe(path, errno));
+
+  int failure = 0;
+  {
+    Fd fd(raw);
+    // One logical write; the loop only resumes a write that was cut short.
+    std::size_t done = 0;
+    while (done < content.size()) {
+      const std::size_t want = std::min(content.size() - done, kMaxChunk);
+      const int n = ::_write(fd.get(), content.data() + done, static_cast<unsigned>(want));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        failure = errno;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    const int close_error = fd.close();
+    if (failure == 0) failure = close_error;
+  }
+  if (failure == 0 &&
+      ::MoveFileExW(temp.c_str(), path.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    failure = errno_of(::GetLastError());
+  }
+
+  // Clean-up always runs; after a successful replace the temporary name is gone already.
+  if (::_wunlink(temp.c_str()) != 0 && errno != ENOENT) {
+    const int cleanup_error = errno;
+    throw_os_error(cleanup_error, describe(temp, cleanup_error));
+  }
+  if (failure != 0) throw_os_error(failure, describe(path, failure));
+}
+
+}  // namespace varn

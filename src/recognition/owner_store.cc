@@ -1,0 +1,140 @@
+#include "recognition/owner_store.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include "recognition/owner_text.h"
+#include "recognition/pixel_classes.h"
+#include "recognition/scale_factors.h"
+
+namespace varn {
+namespace {
+
+// Scan geometry: one sample in sixteen; four samples past the right edge close any run.
+constexpr int kStep = 4;
+constexpr int kPastRightEdge = 16;
+constexpr int kMissesThatClose = 3;
+constexpr int kMinRun = 70;
+constexpr int kMaxRun = 220;
+constexpr int kProbeInset = 6;
+constexpr int kMinExtent = 8;
+constexpr int kMaxExtent = 40;
+constexpr int kEdgeRow = 2;
+constexpr int kDuplicateDistance = 12;
+
+constexpr double kMinScale = 0.6;
+constexpr double kMaxScale = 2.0;
+
+class ButtonScan {
+ public:
+  explicit ButtonScan(const ScreenFrame& frame) : frame_(frame) {}
+
+  std::vector<PanelBox> run() {
+    for (int y = 0; y < frame_.height; y += kStep) scan_row(y);
+    return std::move(found_);
+  }
+
+ private:
+  bool orange(int x, int y) const { return orange_pixel(frame_.pixel(x, y)); }
+
+  // The sample test reads the bytes directly: this is the one loop over the whole frame.
+  bool orange_sample(int x, int y) const {
+    if (x >= frame_.width) return false;
+    const std::uint8_t* p = frame_.bgra.data() + (static_cast<std::size_t>(y) * frame_.width + x) * 4;
+    const int r = p[2];
+    const int g = p[1];
+    const int b = p[0];
+    return r > 170 && g > 75 && g < 190 && r > b + 70;
+  }
+
+  void scan_row(int y) {
+    std::optional<int> start;
+    int last = 0;
+    int gap = 0;
+    for (int x = 0; x < frame_.width + kPastRightEdge; x += kStep) {
+      if (orange_sample(x, y)) {
+        if (!start) start = x;
+        last = x;
+        gap = 0;
+        continue;
+      }
+      if (!start) continue;
+      if (++gap < kMissesThatClose) continue;
+      judge(*start, last, y);
+      start.reset();
+      gap = 0;
+    }
+  }
+
+  void judge(int start, int last, int y) {
+    if (last - start < kMinRun || last - start > kMaxRun) return;
+    int left = start;
+    while (left > 0 && orange(left - 1, y)) --left;
+    const int probe = left + kProbeInset;
+    int top = y;
+    while (top > 0 && orange(probe, top - 1)) --top;
+    int bottom = y;
+    while (bottom + 1 < frame_.height && orange(probe, bottom + 1)) ++bottom;
+    if (bottom - top < kMinExtent || bottom - top > kMaxExtent) return;
+    // The edges are measured again just below the top edge, where no caption crosses the box.
+    const int row = top + kEdgeRow;
+    const int middle = (start + last) / 2;
+    left = middle;
+    int right = middle;
+    while (left > 0 && orange(left - 1, row)) --left;
+    while (right + 1 < frame_.width && orange(right + 1, row)) ++right;
+    if (right - left < kMinRun || right - left > kMaxRun) return;
+    for (const PanelBox& b : found_) {
+      if (std::abs(b.left - left) < kDuplicateDistance && std::abs(b.top - top) < kDuplicateDistance) {
+        return;
+      }
+    }
+    found_.push_back({left, top, right - left + 1, bottom - top + 1});
+  }
+
+  const ScreenFrame& frame_;
+  std::vector<PanelBox> found_;
+};
+
+}  // namespace
+
+std::vector<PanelBox> owner_store_candidates(const ScreenFrame& frame) {
+  return ButtonScan(frame).run();
+}
+
+OwnerStoreMatch detect_owner_store(const ScreenFrame& frame) {
+  return detect_owner_store(frame, feature_tables());
+}
+
+OwnerStoreMatch detect_owner_store(const ScreenFrame& frame, const FeatureTables& tables,
+                                   ScanOptions options) {
+  const FeatureMap* sets[] = {&tables.reopen_features, &tables.owner_text_variant,
+                              &tables.owner_reopened_variant};
+  const int admit_width = tables.reopen_features.at("button").panel_width;
+  std::vector<OwnerStoreMatch> found;
+  for (const PanelBox& box : owner_store_candidates(frame)) {
+    const double s = box.width / static_cast<double>(admit_width);
+    if (s < kMinScale || s > kMaxScale) continue;
+    const Rgb green = frame.pixel(box.left + round_coordinate(6 * s), box.top - round_coordinate(58 * s));
+    if (!(green.g > green.r + 10 && green.g > green.b + 65)) continue;
+    for (const FeatureMap* set : sets) {
+      const TextFeature& button = set->at("button");
+      const TextFeature& sold_label = set->at("sold");
+      const double scale = box.width / static_cast<double>(button.panel_width);
+      const auto close = match_owner_text(frame, box.left, box.top, scale, button, options);
+      if (!close) continue;
+      const auto sold = match_owner_text(frame, box.left, box.top, scale, sold_label, options);
+      if (!sold) continue;
+      found.push_back(
+          {{box.left + box.width / 2, box.top + box.height / 2},
+           {sold->x + round_coordinate(sold_label.width * sold->factor / 2),
+            sold->y + round_coordinate(sold_label.height * sold->factor / 2)},
+           std::min(close->score, sold->score)});
+      break;
+    }
+  }
+  if (found.size() != 1) throw NoUniqueOwnerStore();
+  return found.front();
+}
+
+}  // namespace varn

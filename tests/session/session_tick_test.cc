@@ -1,0 +1,484 @@
+// The session step on a fake desktop: its order of priority, the time limit, breaks, held
+// modifiers, the second click's deadline, the close and relisting workers' hand-overs, the dialog
+// handlers and the name-result watch.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "session/click_session.h"
+#include "support/session/session_fixture.h"
+
+namespace varn {
+namespace {
+
+using ::testing::ElementsAre;
+using ::varn::testing::dialog_sample;
+using ::varn::testing::FakeDesktop;
+using ::varn::testing::game_target;
+using ::varn::testing::kNameField;
+using ::varn::testing::kNameHeader;
+using ::varn::testing::kNameOk;
+using ::varn::testing::kPermit;
+using ::varn::testing::kRetryHeader;
+using ::varn::testing::kRetryOk;
+using ::varn::testing::other_sample;
+using ::varn::testing::ScriptedCloseWorker;
+using ::varn::testing::ScriptedRelistWorker;
+
+constexpr const char* kWaiting = "Waiting: release Ctrl, Alt and Shift to begin clicking.";
+constexpr const char* kNameSubmitted =
+    "Name submitted. Waiting for the store or the known failure message.";
+constexpr const char* kNotConfirmed =
+    "Store opening was not confirmed. Inspect the game before restarting.";
+
+class SessionTickTest : public ::varn::testing::SessionFixture {
+ protected:
+  // A reopen-phase event's time; -1 when absent or none.
+  double event(const char* name) const {
+    const std::optional<double>* at = session.restock_events.find(name);
+    return at && *at ? **at : -1;
+  }
+  std::vector<Point> clicked() const {
+    std::vector<Point> points;
+    for (const auto& e : desktop.log) {
+      if (e.kind == "click") points.push_back(e.point);
+    }
+    return points;
+  }
+};
+
+TEST_F(SessionTickTest, InactiveSessionDoesNothing) {
+  desktop.down = {17, 18, 88};
+  session.tick();
+  EXPECT_EQ(session.reason, "Ready.");
+  session.start(game_target(), 4, 20);
+  session.stop("Stopped by user.");
+  session.tick();
+  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_EQ(stops.size(), 1u);
+}
+
+TEST_F(SessionTickTest, EmergencyChordComesBeforeTheTargetCheck) {
+  session.start(game_target(), 4, 20);
+  desktop.front = WindowIdentity{0x9999, 1};
+  desktop.down = {17, 18, 88};
+  session.tick();
+  EXPECT_THAT(stops, ElementsAre("Stopped by user."));
+
+  stops.clear();
+  desktop.front = FakeDesktop::kGame;
+  desktop.down.clear();
+  session.start(game_target(), 4, 20);
+  desktop.front = WindowIdentity{0x9999, 1};
+  session.tick();
+  EXPECT_THAT(stops, ElementsAre("Focus the captured game window."));
+  EXPECT_TRUE(desktop.log.empty());
+}
+
+TEST_F(SessionTickTest, TimeLimitUnlessUntilSuccess) {
+  session.start(game_target(), 4, 20);
+  tick_at(1000.0);
+  tick_at(1000.04);
+  tick_at(1019.99);
+  EXPECT_EQ(session.count, 3);
+  tick_at(1020.0);  // a pair's first click is pending, yet the limit comes first
+  EXPECT_THAT(stops, ElementsAre("Time limit reached."));
+  EXPECT_EQ(session.count, 3);
+
+  session.start(game_target(), 4, 20);
+  session.until_success = true;
+  tick_at(1500.0);
+  EXPECT_TRUE(session.active);
+  EXPECT_EQ(session.count, 1);
+}
+
+TEST_F(SessionTickTest, TimeLimitIsCheckedAgainAfterTheHandlers) {
+  session.start(game_target(), 4, 20);
+  arm_name();
+  desktop.patch_seconds = 0.01;      // the handler's own capture takes 10 ms
+  desktop.offered.erase(DesktopOperation::kRegion);
+  tick_at(1019.995);
+  EXPECT_THAT(stops, ElementsAre("Time limit reached."));
+  EXPECT_EQ(desktop.inputs("click"), 0);
+}
+
+TEST_F(SessionTickTest, SilentBreakCountsDownAndResumesInTheSameStep) {
+  BreakConfig config;
+  config.enabled = true;
+  config.click_min = 2;
+  config.click_max = 2;
+  breaks.push(2);   // first spacing
+  breaks.push(90);  // break length
+  breaks.push(2);   // next spacing
+  session.start(game_target(), 4, 120, std::nullopt, config);
+  EXPECT_EQ(session.next_break, 2);
+
+  tick_at(1000.0);
+  tick_at(1000.04);  // the second click: count 2, yet no break splits the pair
+  EXPECT_EQ(session.count, 2);
+  EXPECT_EQ(session.break_until, 0);
+  tick_at(1000.25);
+  EXPECT_EQ(session.reason, "Scheduled break: 90 seconds remaining. No input sent.");
+  EXPECT_EQ(session.break_until, 1090.25);
+  tick_at(1000.75);
+  EXPECT_EQ(session.reason, "Scheduled break: 90 seconds remaining. No input sent.");
+  tick_at(1089.45);
+  EXPECT_EQ(session.reason, "Scheduled break: 1 seconds remaining. No input sent.");
+  EXPECT_EQ(session.count, 2);
+
+  tick_at(1090.25);  // ends the break, draws the next spacing and starts a pair at once
+  EXPECT_EQ(session.break_until, 0);
+  EXPECT_EQ(session.next_break, 4);
+  EXPECT_EQ(session.count, 3);
+  EXPECT_THAT(desktop.times("click"), ElementsAre(1000.0, 1000.04, 1090.25));
+}
+
+TEST_F(SessionTickTest, SlowBreakKeepsClickingAtTheBreakSpeed) {
+  BreakConfig config;
+  config.enabled = true;
+  config.click_min = 2;
+  config.click_max = 2;
+  config.slow_enabled = true;
+  config.slow_rate = 1;
+  breaks.push(2);
+  breaks.push(60);
+  session.start(game_target(), 4, 120, std::nullopt, config);
+  tick_at(1000.0);
+  tick_at(1000.04);
+  tick_at(1000.25);
+  EXPECT_EQ(session.reason, "Scheduled break: 60 seconds remaining. Slow attempts.");
+  tick_at(1000.25);  // the break lets pairs go on, at the slow rate
+  EXPECT_EQ(session.count, 3);
+  EXPECT_EQ(session.speed_phase, SpeedPhase::kSlow);
+  EXPECT_EQ(session.period, 1.0);
+}
+
+TEST_F(SessionTickTest, HeldModifierDropsAHalfSentPair) {
+  session.start(game_target(), 4, 20);
+  tick_at(1000.0);
+  desktop.down.insert(16);  // Shift
+  tick_at(1000.04);
+  EXPECT_EQ(session.reason, kWaiting);
+  EXPECT_FALSE(session.second);
+  EXPECT_DOUBLE_EQ(session.next, 1000.08);
+  tick_at(1000.06);  // still held: the wait moves on
+  EXPECT_DOUBLE_EQ(session.next, 1000.1);
+  desktop.down.clear();
+  tick_at(1000.09);
+  EXPECT_EQ(session.count, 1);
+  tick_at(1000.1);
+  EXPECT_EQ(session.count, 2);
+  EXPECT_TRUE(session.second);  // a new pair, not the dropped one's second click
+}
+
+struct SecondClickCase {
+  const char* name;
+  double late_by;  // seconds after the first click
+  bool sent;
+};
+
+class SecondClickTest : public SessionTickTest,
+                        public ::testing::WithParamInterface<SecondClickCase> {};
+
+TEST_P(SecondClickTest, SentUpTo250Ms) {
+  session.start(game_target(), 4, 20);
+  tick_at(1000.0);
+  tick_at(1000.0 + GetParam().late_by);
+  EXPECT_EQ(desktop.inputs("click"), GetParam().sent ? 2 : 1);
+  if (!GetParam().sent) {
+    EXPECT_THAT(stops, ElementsAre("Double-click timing was delayed. Stopped rather than sending "
+                                   "a late single click."));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Timing, SecondClickTest,
+                         ::testing::Values(SecondClickCase{"Due", 0.04, true},
+                                           SecondClickCase{"Exactly250Ms", 0.25, true},
+                                           SecondClickCase{"Late", 0.26, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SecondClickTest, NotDueSendsNothingAndKeepsTheRun) {
+  session.start(game_target(), 4, 20);
+  tick_at(1000.0);
+  tick_at(1000.039);
+  EXPECT_TRUE(session.active);
+  EXPECT_TRUE(session.second);
+}
+
+TEST_F(SessionTickTest, CloseWorkerWorksThenTheReopenStartsAtOnce) {
+  session.start(game_target(), 4, 20);
+  auto worker = std::make_unique<ScriptedCloseWorker>();
+  ScriptedCloseWorker& close = *worker;
+  close.reason = "Waiting for the known close-store confirmation.";
+  close.answers = {false, true};
+  session.reopen = std::move(worker);
+
+  tick_at(1000.0);
+  EXPECT_EQ(session.reason, "Waiting for the known close-store confirmation.");
+  EXPECT_EQ(close.ticks, 1);
+  desktop.down.insert(17);  // a held modifier pauses the close worker too
+  tick_at(1000.01);
+  EXPECT_EQ(session.reason, kWaiting);
+  EXPECT_EQ(close.ticks, 1);
+  desktop.down.clear();
+
+  close.started_at = 1000.0;
+  close.confirmed_at = 1000.25;
+  close.closure_metrics.set("closure_capture_total", 3.25);
+  close.closure_metrics.set("first_closed_observation", 9.0);
+  tick_at(1000.3);
+  EXPECT_FALSE(session.reopen);  // dropped
+  EXPECT_EQ(session.restock_close_to_ok_ms, std::optional<double>(250.0));
+  EXPECT_EQ(session.restock_closure_ms.get("closure_capture_total"), std::optional<double>(3.25));
+  EXPECT_EQ(event("close_ok"), 1000.25);
+  EXPECT_EQ(event("closed_seen"), 1000.3);
+  EXPECT_EQ(event("first_permit"), 1000.3);
+  EXPECT_TRUE(session.restock_mode);
+  EXPECT_EQ(session.restock_fast_until, 1002.3);
+  // The first reopen pair: 20 per second with a 20 ms gap.
+  EXPECT_THAT(desktop.times("click"), ElementsAre(1000.3));
+  EXPECT_DOUBLE_EQ(session.next, 1000.32);
+  tick_at(1000.32);
+  EXPECT_EQ(event("first_pair_complete"), 1000.32);
+  EXPECT_FALSE(session.first_reopen_pair);
+}
+
+struct CloseTimeCase {
+  const char* name;
+  std::optional<double> started_at;
+  double confirmed_at;
+  std::optional<double> close_to_ok_ms;
+};
+
+class CloseToOkTest : public SessionTickTest,
+                      public ::testing::WithParamInterface<CloseTimeCase> {};
+
+TEST_P(CloseToOkTest, FromTheCloseClickToTheConfirmation) {
+  session.start(game_target(), 4, 20);
+  auto worker = std::make_unique<ScriptedCloseWorker>();
+  worker->answers = {true};
+  worker->started_at = GetParam().started_at;
+  worker->confirmed_at = GetParam().confirmed_at;
+  session.reopen = std::move(worker);
+  tick_at(1000.5);
+  EXPECT_EQ(session.restock_close_to_ok_ms, GetParam().close_to_ok_ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Close, CloseToOkTest,
+    ::testing::Values(CloseTimeCase{"NoCloseClickTime", std::nullopt, 10.25, std::nullopt},
+                      CloseTimeCase{"QuarterSecond", 10.0, 10.25, 250.0},
+                      CloseTimeCase{"ConfirmedBeforeClick", 10.25, 10.0, 0.0},
+                      CloseTimeCase{"RoundedToOneDecimal", 10.0, 10.01234, 12.3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTickTest, WorkerErrorStopsTheRunWithItsText) {
+  session.start(game_target(), 4, 20);
+  auto worker = std::make_unique<ScriptedCloseWorker>();
+  ScriptedCloseWorker& close = *worker;
+  close.failure = "Close & reopen stopped: permit is covered.";
+  session.reopen = std::move(worker);
+  tick_at(1000.0);
+  EXPECT_THAT(stops, ElementsAre("Close & reopen stopped: permit is covered."));
+  EXPECT_EQ(close.releases, 1);  // stop releases the worker's capture
+  tick_at(1000.1);
+  EXPECT_EQ(close.ticks, 1);
+}
+
+TEST_F(SessionTickTest, RelistingWorkerInCaptureDoesNotTakeOver) {
+  session.start(game_target(), 4, 20);
+  auto worker = std::make_unique<ScriptedRelistWorker>();
+  ScriptedRelistWorker& relist = *worker;
+  session.loop = std::move(worker);
+  tick_at(1000.0);
+  EXPECT_EQ(relist.ticks, 0);
+  EXPECT_EQ(desktop.inputs("click"), 1);
+}
+
+TEST_F(SessionTickTest, RelistingWorkerInChargeIgnoresLimitAndModifiers) {
+  session.start(game_target(), 4, 20);
+  auto worker = std::make_unique<ScriptedRelistWorker>();
+  ScriptedRelistWorker& relist = *worker;
+  relist.stage = "sale";
+  session.loop = std::move(worker);
+  tick_at(1030.0);
+  desktop.down.insert(16);
+  tick_at(1030.1);
+  EXPECT_TRUE(session.active);
+  EXPECT_EQ(relist.ticks, 2);
+  EXPECT_TRUE(desktop.log.empty());
+}
+
+TEST_F(SessionTickTest, RelistingHandBackResetsTheHandlersAndReopens) {
+  session.start(game_target(), 4, 20);
+  AutoName& name = arm_name();
+  AutoRetry& retry = arm_retry();
+  name.done = true;
+  name.marks.set("first_seen", 999.0);
+  retry.hits = 2;
+  retry.cooldown = true;
+  retry.next = 1005.0;
+  retry.retry_marks.set("first_seen", 998.0);
+  auto worker = std::make_unique<ScriptedRelistWorker>();
+  worker->stage = "watch";
+  worker->answers = {true};
+  session.loop = std::move(worker);
+  session.name_result_deadline = 1003.0;
+
+  tick_at(1000.0);
+  EXPECT_FALSE(name.done);
+  EXPECT_EQ(name.reports.size(), 1u);
+  EXPECT_EQ(retry.hits, 0);
+  EXPECT_FALSE(retry.cooldown);
+  EXPECT_EQ(retry.next, 0);
+  EXPECT_TRUE(retry.retry_marks.empty());
+  EXPECT_EQ(session.name_result_deadline, 0);
+  EXPECT_TRUE(session.restock_mode);
+  EXPECT_TRUE(session.first_reopen_pair);
+  EXPECT_EQ(session.restock_fast_until, 1002.0);
+  EXPECT_THAT(desktop.times("click"), ElementsAre(1000.0));
+}
+
+// A relisting run is expected to carry both dialog handlers; one without them still reopens.
+TEST_F(SessionTickTest, RelistingHandBackWithoutHandlers) {
+  session.start(game_target(), 4, 20);
+  auto worker = std::make_unique<ScriptedRelistWorker>();
+  worker->stage = "watch";
+  worker->answers = {true};
+  session.loop = std::move(worker);
+  tick_at(1000.0);
+  EXPECT_TRUE(session.active);
+  EXPECT_TRUE(session.restock_mode);
+  EXPECT_EQ(desktop.inputs("click"), 1);
+}
+
+// The store-name dialog is confirmed, filled and submitted by mouse; then the watch waits 5 s
+// for the own store, which never shows on this desktop.
+TEST_F(SessionTickTest, NameDialogThenTheWatchTimesOut) {
+  session.start(game_target(), 4, 20);
+  arm_name();
+  arm_retry();
+  desktop.show(kNameHeader, dialog_sample());
+  tick_at(1000.0);
+  EXPECT_EQ(session.reason, "Store-name dialog detected. Completing the calibrated name step.");
+  EXPECT_EQ(desktop.regions.size(), 1u);  // one observation for both handlers
+  EXPECT_EQ(desktop.patch_calls, 0);
+  tick_at(1000.01);  // confirmed: the field click
+  tick_at(1000.06);  // typing
+  tick_at(1000.11);  // OK
+  desktop.hide(kNameHeader);
+  EXPECT_THAT(clicked(), ElementsAre(kNameField, kNameOk));
+  EXPECT_EQ(desktop.inputs("type_name"), 1);
+  EXPECT_EQ(session.reason, kNameSubmitted);
+  EXPECT_EQ(session.name_result_deadline, 1005.11);
+  EXPECT_EQ(session.name_result_next, 0);
+
+  tick_at(1000.12);  // the first own-store check comes at once
+  EXPECT_EQ(desktop.frame_calls, 1);
+  tick_at(1000.15);  // not due yet: 50 ms between checks while nothing is seen
+  EXPECT_EQ(desktop.frame_calls, 1);
+  tick_at(1000.17);
+  EXPECT_EQ(desktop.frame_calls, 2);
+  EXPECT_EQ(session.reason, kNameSubmitted);
+  EXPECT_TRUE(stops.empty());
+  tick_at(1005.1);
+  EXPECT_EQ(desktop.frame_calls, 3);
+  tick_at(1005.11);  // no check due, still the deadline ends the watch
+  EXPECT_THAT(stops, ElementsAre(kNotConfirmed));
+  EXPECT_EQ(desktop.frame_calls, 3);
+  EXPECT_EQ(desktop.inputs("click"), 2);  // no permit click after the dialog appeared
+}
+
+TEST_F(SessionTickTest, DetectOnlyHandlerStopsTheRun) {
+  session.start(game_target(), 4, 20);
+  arm_name(/*submit=*/false);
+  desktop.show(kNameHeader, dialog_sample());
+  tick_at(1000.0);
+  tick_at(1000.01);
+  EXPECT_THAT(stops,
+              ElementsAre("Shop setup dialog detected. Stopped; finish the store setup manually."));
+  EXPECT_TRUE(desktop.log.empty());
+}
+
+TEST_F(SessionTickTest, PopupDuringTheWatchResumesClicking) {
+  session.start(game_target(), 4, 20);
+  AutoName& name = arm_name(true, /*use_enter=*/true);
+  AutoRetry& retry = arm_retry();
+  desktop.show(kNameHeader, dialog_sample());
+  tick_at(1000.0);
+  tick_at(1000.01);  // typed and Enter in the confirming step
+  desktop.hide(kNameHeader);
+  ASSERT_EQ(session.reason, kNameSubmitted);
+
+  desktop.show(kRetryHeader, other_sample());
+  tick_at(1000.02);
+  EXPECT_EQ(session.reason, "Varn unavailable after naming. Dismissing the message and retrying.");
+  EXPECT_EQ(session.name_result_deadline, 0);
+  EXPECT_FALSE(name.done);
+  EXPECT_EQ(name.reports.size(), 2u);  // the confirmed attempt, filed again by reset
+  tick_at(1000.03);                    // the popup's confirming look: OK clicked
+  EXPECT_EQ(session.reason, "Known failure popup: dismissing and waiting. Retries: 1.");
+  EXPECT_THAT(clicked(), ElementsAre(kRetryOk));
+  tick_at(1000.04);  // still up
+  EXPECT_EQ(session.reason, "Known failure popup: dismissing and waiting. Retries: 1.");
+  desktop.hide(kRetryHeader);
+  const std::size_t regions = desktop.regions.size();
+  tick_at(1000.05);  // gone: the same step begins a pair
+  EXPECT_EQ(desktop.regions.size(), regions + 1);
+  EXPECT_THAT(clicked(), ElementsAre(kRetryOk, kPermit));
+  EXPECT_FALSE(retry.cooldown);
+  EXPECT_EQ(retry.retry_marks.get("cleared"), std::optional<double>(1000.05));
+}
+
+TEST_F(SessionTickTest, NameSubmittedInTheReopenPhaseIsMarked) {
+  session.start(game_target(), 4, 20);
+  arm_name(true, true);
+  session.restock_mode = true;
+  desktop.show(kNameHeader, dialog_sample());
+  tick_at(1000.0);
+  tick_at(1000.01);
+  EXPECT_EQ(event("first_name_submitted"), 1000.01);
+  EXPECT_EQ(event("last_name_submitted"), 1000.01);
+  session.auto_name->reset();
+  session.name_result_deadline = 0;
+  tick_at(1000.5);
+  tick_at(1000.51);
+  EXPECT_EQ(event("first_name_submitted"), 1000.01);
+  EXPECT_EQ(event("last_name_submitted"), 1000.51);
+}
+
+// The watch is entered only through the name handler, but a watch without one must not fail.
+TEST_F(SessionTickTest, WatchWithoutHandlers) {
+  session.start(game_target(), 4, 20);
+  session.name_result_deadline = 1005.0;
+  tick_at(1000.0);
+  EXPECT_EQ(session.reason, kNameSubmitted);
+  arm_retry();
+  desktop.show(kRetryHeader, other_sample());
+  tick_at(1000.1);
+  EXPECT_EQ(session.reason, "Varn unavailable after naming. Dismissing the message and retrying.");
+  EXPECT_TRUE(session.active);
+}
+
+TEST_F(SessionTickTest, WatchHonoursTheStopKeysAndTheTarget) {
+  session.start(game_target(), 4, 20);
+  session.name_result_deadline = 1005.0;
+  desktop.covered.insert({kPermit.x, kPermit.y});
+  tick_at(1000.0);
+  EXPECT_THAT(stops, ElementsAre("Permit position is covered or outside the game."));
+}
+
+TEST_F(SessionTickTest, HandlerErrorStopsTheRun) {
+  session.start(game_target(), 4, 20);
+  arm_name();
+  desktop.show(kNameHeader, dialog_sample());
+  tick_at(1000.0);
+  desktop.covered.insert({kNameField.x, kNameField.y});
+  tick_at(1000.01);
+  EXPECT_THAT(stops, ElementsAre("Game lost focus or the click position is covered."));
+  EXPECT_EQ(session.auto_name->stage, NameStage::kField);
+  tick_at(1000.1);
+  EXPECT_TRUE(desktop.log.empty());
+}
+
+}  // namespace
+}  // namespace varn

@@ -1,0 +1,36 @@
+# Test set-up of the Windows cross build, included by the top-level CMakeLists.txt in place of
+# find_package(GTest) and include(GoogleTest).
+#
+# GoogleTest is built from Debian's sources (package googletest) with the cross compiler. Each
+# layer's test program becomes one ctest test that runs whole under Wine: listing and running
+# every case as its own process, as gtest_discover_tests does, would start Wine thousands of
+# times.
+
+set(gtest_disable_pthreads ON CACHE BOOL "GoogleTest uses Win32 threads on Windows" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+foreach(lib gtest gtest_main gmock gmock_main)
+  # GoogleTest is not our code: its warnings are not ours to fix.
+  target_compile_options(${lib} PRIVATE -w)
+  if(NOT TARGET GTest::${lib})
+    add_library(GTest::${lib} ALIAS ${lib})
+  endif()
+endforeach()
+
+# Test cases that hold POSIX behaviour which Windows does not have, left out of the Wine run by
+# name, each with its reason:
+# - AtomicBytesTest.CreatesAndReplacesWithExactBytes also checks the POSIX permission bits 0600;
+#   Windows files have no such bits (the runtime reports 0666 for any writable file).
+set(VARNLO_WINE_EXCLUDED_varnlo_core_tests AtomicBytesTest.CreatesAndReplacesWithExactBytes)
+
+# Stands in for GoogleTest's function of the same name (tests/CMakeLists.txt calls it once per
+# test program): one ctest test per program, run through CMAKE_CROSSCOMPILING_EMULATOR (wine).
+function(gtest_discover_tests target)
+  set(filter "")
+  if(VARNLO_WINE_EXCLUDED_${target})
+    list(JOIN VARNLO_WINE_EXCLUDED_${target} ":" excluded)
+    set(filter "--gtest_filter=-${excluded}")
+  endif()
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 ${filter})
+endfunction()
