@@ -1,4 +1,5 @@
-# The two commands of the README. Both install any missing Debian package first.
+# The two commands of the README. Both install any missing Debian package first. `make test` also
+# cross-builds the Windows programs and runs their tests under Wine (tests/windows/run).
 .PHONY: run test
 
 run:
@@ -13,3 +14,4 @@ test:
 	cmake --build --preset ci
 	fuzz/run-all
 	ctest --preset ci
+	tests/windows/run

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string_view>
 
+#include "recognition/feature_tables.h"
 #include "varnlo/build_info.h"
 
 namespace {
@@ -29,6 +30,9 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
+    // The recognition tables are decoded before anything else, so a damaged table ends the program
+    // with its decoding error before any switch runs or any window exists.
+    varn::load_feature_tables();
     return run(argc, argv);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

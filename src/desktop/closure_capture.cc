@@ -10,14 +10,11 @@
 namespace varn {
 namespace {
 
-constexpr const char* SCREEN_UNAVAILABLE = "Cannot capture the visible game window.";
-constexpr const char* CAPTURE_UNALLOCATED = "Cannot allocate a game capture.";
 constexpr const char* PIXELS_UNALLOCATED = "Cannot allocate closure capture pixels.";
 constexpr const char* BITMAP_UNSELECTED = "Cannot select closure capture bitmap.";
 constexpr const char* CAPTURE_CLOSED = "Closure capture is closed.";
 constexpr const char* READ_OTHER_THREAD = "Closure capture must stay on its creating thread.";
 constexpr const char* CLOSE_OTHER_THREAD = "Closure capture must close on its creating thread.";
-constexpr const char* SCREEN_UNREADABLE = "Cannot read the visible game screen.";
 constexpr const char* FLUSH_FAILED = "Cannot synchronize closure capture.";
 
 }  // namespace

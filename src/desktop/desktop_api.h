@@ -100,8 +100,8 @@ class DesktopApi {
 
   // --- Precise timing (optional) ---
 
-  // true asks for 1 ms timer resolution, false gives it back; the result tells whether the
-  // request is held (true) or no longer held (false). Never fails.
+  // true asks for 1 ms timer resolution and returns whether the request is held afterwards; false
+  // gives it back and returns whether it is no longer held. Never fails.
   virtual bool set_precise_timing(bool enabled) = 0;
 
   // --- Mouse ---

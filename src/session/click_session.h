@@ -133,8 +133,8 @@ class ClickSession {
   // player presses Enter, Up or Down, otherwise sends the next key once it is due.
   void tick_chat(double now);
 
-  // Milliseconds since the close was confirmed of the reopen phase's marks, one decimal, in the
-  // order the marks were first stored; empty unless "close_ok" holds a time.
+  // The reopen phase's marks as milliseconds after the confirmed close ("close_ok"), one decimal,
+  // in the order the marks were first stored; empty unless "close_ok" holds a time.
   Marks restock_timings() const;
 
   // restock_timings, then "close_click_to_ok" and the close worker's closure metrics (one

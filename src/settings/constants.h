@@ -85,6 +85,9 @@ constexpr std::optional<int> special_key_code(std::string_view name) {
   return std::nullopt;
 }
 
+// Z, the game's pickup key. No relisting-loop, pickup or chat shortcut may use it.
+inline constexpr int PICKUP_KEY = 90;
+
 // (Start / stop, Emergency stop). A new click session takes the second one's codes (17, 18, 88)
 // as its emergency-stop keys until the window hands it the stored shortcut.
 inline constexpr std::pair<std::string_view, std::string_view> DEFAULT_SHORTCUTS{"Ctrl+Alt+S",

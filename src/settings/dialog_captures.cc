@@ -1,7 +1,6 @@
 #include "settings/dialog_captures.h"
 
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "core/error.h"
@@ -17,19 +16,12 @@ constexpr std::string_view kFormat = "varnlo-dialogs";
 constexpr std::size_t kSampleColours = 48;
 constexpr std::string_view kTempPrefix = ".varn-dialog-";
 
-// The saved rectangle: four integers of screen range, or nullopt. A missing entry is the empty
-// list, which window_offset refuses like a rectangle of another size.
+// The saved rectangle's values, or nullopt when they are not integers of screen range. A missing
+// entry is the empty list, which window_offset refuses like a rectangle of another size.
 std::optional<std::vector<int>> saved_rect(const Json& doc) {
   const auto it = doc.find("rect");
   if (it == doc.end()) return std::vector<int>{};
-  if (!it->is_array()) return std::nullopt;
-  std::vector<int> values;
-  for (const Json& v : *it) {
-    auto i = as_integer_in(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    if (!i) return std::nullopt;
-    values.push_back(static_cast<int>(*i));
-  }
-  return values;
+  return rect_values(*it);
 }
 
 // A saved point: exactly two integers inside the saved rectangle (right and bottom outside).

@@ -24,8 +24,6 @@ constexpr const char* kNoReopen = "Choose a separate shortcut for Close & reopen
 constexpr const char* kLoopMainKey =
     "Relisting loop needs a different main key from the other shortcuts and Z.";
 
-constexpr int kZKey = 90;
-
 // One "+"-separated part, trimmed and upper-cased. A part that is not valid UTF-8 keeps its bytes:
 // it can match no key name, and only an identical part counts as its duplicate.
 std::string normalise_part(std::string_view part) {
@@ -102,15 +100,17 @@ std::string hotkey_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+bool key_sets_nest(const Hotkey& a, const Hotkey& b) {
+  const std::set<int> x(a.keys.begin(), a.keys.end());
+  const std::set<int> y(b.keys.begin(), b.keys.end());
+  return std::includes(x.begin(), x.end(), y.begin(), y.end()) ||
+         std::includes(y.begin(), y.end(), x.begin(), x.end());
+}
+
 std::pair<Hotkey, Hotkey> hotkey_pair(std::string_view toggle, std::string_view stop) {
   Hotkey parsed_toggle = parse_hotkey(toggle);
   Hotkey parsed_stop = parse_hotkey(stop);
-  const std::set<int> a(parsed_toggle.keys.begin(), parsed_toggle.keys.end());
-  const std::set<int> b(parsed_stop.keys.begin(), parsed_stop.keys.end());
-  if (std::includes(b.begin(), b.end(), a.begin(), a.end()) ||
-      std::includes(a.begin(), a.end(), b.begin(), b.end())) {
-    throw ValueError(kOverlap);
-  }
+  if (key_sets_nest(parsed_toggle, parsed_stop)) throw ValueError(kOverlap);
   return {std::move(parsed_toggle), std::move(parsed_stop)};
 }
 
@@ -140,7 +140,7 @@ Hotkey loop_hotkey(std::string_view shortcut, std::span<const Hotkey> hotkeys,
                    const std::optional<Hotkey>& pickup) {
   Hotkey loop = parse_hotkey(shortcut);
   const int main = loop.main_key();
-  bool clash = std::find(loop.keys.begin(), loop.keys.end(), kZKey) != loop.keys.end();
+  bool clash = std::find(loop.keys.begin(), loop.keys.end(), PICKUP_KEY) != loop.keys.end();
   for (const Hotkey& other : hotkeys) clash = clash || other.main_key() == main;
   if (pickup) clash = clash || pickup->main_key() == main;
   if (clash) throw ValueError(kLoopMainKey);

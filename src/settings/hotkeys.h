@@ -70,6 +70,10 @@ ActionHotkeys action_hotkeys(std::string_view toggle, std::string_view stop,
 // Close & reopen." Only these two shortcuts are consulted.
 std::string default_reopen_shortcut(std::string_view toggle, std::string_view stop);
 
+// True when the key set of one shortcut contains the other's, equal sets included: what keeps
+// Start / stop apart from Emergency stop, and the pickup shortcut apart from the others.
+bool key_sets_nest(const Hotkey& a, const Hotkey& b);
+
 // The relisting-loop shortcut, parsed: its main key must differ from those of `hotkeys` and of
 // `pickup`, and it may not use Z: "Relisting loop needs a different main key from the other
 // shortcuts and Z."

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "core/error.h"
 #include "core/file_io.h"
@@ -28,12 +27,6 @@ double number_of(const Json& value, const char* kind_message) {
   if (auto n = as_number(value)) return *n;
   if (value.is_string()) return parse_number(value.get_ref<const std::string&>());
   throw TypeError(kind_message);
-}
-
-std::set<int> key_set(const Hotkey& h) { return {h.keys.begin(), h.keys.end()}; }
-
-bool contains(const std::set<int>& outer, const std::set<int>& inner) {
-  return std::includes(outer.begin(), outer.end(), inner.begin(), inner.end());
 }
 
 bool has_key(const Hotkey& h, int code) {
@@ -67,10 +60,8 @@ PickupSettings pickup_settings(std::string_view shortcut, const Json& rate,
                   [](const Hotkey& h) { return has_key(h, PICKUP_KEY); })) {
     throw ValueError("Z is the pickup key; choose action shortcuts without Z.");
   }
-  const std::set<int> own = key_set(pickup);
   for (const Hotkey& other : hotkeys) {
-    const std::set<int> theirs = key_set(other);
-    if (contains(theirs, own) || contains(own, theirs)) {
+    if (key_sets_nest(pickup, other)) {
       throw ValueError("Choose a pickup shortcut separate from the other action shortcuts.");
     }
   }

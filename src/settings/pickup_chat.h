@@ -5,8 +5,9 @@
 //
 //   PickupSettings p = pickup_settings("alt+b", "6", actions);   // {"Alt+B", 6.0}
 //   ChatSettings c = chat_settings("", 10);                       // no shortcut, 10 s
-//   write_pickup_settings(folder / "Varnlo Pickup.json", p);     // {"shortcut": "Alt+B",
-//   "rate": 6.0} PickupSettings stored = read_pickup_settings(folder / "Varnlo Pickup.json");
+//   write_pickup_settings(folder / "Varnlo Pickup.json", p);
+//   // {"shortcut": "Alt+B", "rate": 6.0}
+//   PickupSettings stored = read_pickup_settings(folder / "Varnlo Pickup.json");
 #pragma once
 
 #include <filesystem>
@@ -16,12 +17,10 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "settings/constants.h"  // PICKUP_KEY
 #include "settings/hotkeys.h"
 
 namespace varn {
-
-// Virtual-key code of Z, the game's pickup key.
-inline constexpr int PICKUP_KEY = 90;
 
 // The largest pickup or chat file that is read.
 inline constexpr std::size_t PICKUP_CHAT_MAX_BYTES = 4096;

@@ -42,6 +42,16 @@ std::chrono::sys_seconds as_if_utc(const std::tm& t) {
   return day + hours{t.tm_hour} + minutes{t.tm_min} + seconds{t.tm_sec};
 }
 
+// One journal line parsed as UTF-8 JSON text. parse_json_text also takes a byte-order mark and
+// the wide encodings of settings files; a journal line in either form is no line this journal
+// wrote, so it is refused here: UTF-16 and UTF-32 JSON always hold zero bytes, UTF-8 JSON never.
+std::optional<Json> parse_utf8_line(std::string_view line) {
+  if (line.starts_with("\xEF\xBB\xBF") || line.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return parse_json_text(line);
+}
+
 }  // namespace
 
 std::string journal_time_text(std::chrono::system_clock::time_point utc,
@@ -158,7 +168,7 @@ std::vector<Json> RunJournal::recent() const {
   // Lines end at LF, CR LF or a lone CR; a final line needs no end.
   std::size_t start = 0;
   const auto take = [&](std::size_t end) {
-    auto doc = parse_json_text(std::string_view(bytes).substr(start, end - start));
+    auto doc = parse_utf8_line(std::string_view(bytes).substr(start, end - start));
     if (doc && doc->is_object()) records.push_back(std::move(*doc));
   };
   for (std::size_t i = 0; i < bytes.size(); ++i) {

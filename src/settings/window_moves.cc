@@ -1,6 +1,5 @@
 #include "settings/window_moves.h"
 
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -24,20 +23,18 @@ std::optional<int> shifted(std::int64_t v, int d) {
   return static_cast<int>(moved);
 }
 
-// The four values of a record's "rect", or nullopt when it is not four integers of screen range.
-std::optional<std::array<int, 4>> rect_values(const Json& rect) {
-  if (!rect.is_array() || rect.size() != 4) return std::nullopt;
-  std::array<int, 4> values{};
-  for (std::size_t i = 0; i < 4; ++i) {
-    auto v =
-        as_integer_in(rect[i], std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    if (!v) return std::nullopt;
-    values[i] = static_cast<int>(*v);
+}  // namespace
+
+std::optional<std::vector<int>> rect_values(const Json& rect) {
+  if (!rect.is_array()) return std::nullopt;
+  std::vector<int> values;
+  for (const Json& v : rect) {
+    auto i = as_integer_in(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (!i) return std::nullopt;
+    values.push_back(static_cast<int>(*i));
   }
   return values;
 }
-
-}  // namespace
 
 WindowOffset window_offset(const WindowRect& before, const WindowRect& after) {
   // Sizes and shifts in 64 bits: the difference of two screen coordinates may not fit an int.
@@ -73,11 +70,11 @@ DialogCalibration move_calibration(const DialogCalibration& cal, int dx, int dy)
 }
 
 Json move_loop_captures(const Json& config, const WindowRect& rect) {
-  std::optional<std::array<int, 4>> bound;
+  std::optional<std::vector<int>> bound;
   if (config.is_object() && config.contains("rect")) bound = rect_values(config.at("rect"));
   if (!bound) throw ValueError(kGameSizeChangedMessage);
   const WindowOffset d =
-      window_offset(WindowRect{(*bound)[0], (*bound)[1], (*bound)[2], (*bound)[3]}, rect);
+      window_offset(*bound, std::vector<int>{rect.left, rect.top, rect.right, rect.bottom});
 
   Json moved = config;
   moved["rect"] = Json::array({rect.left, rect.top, rect.right, rect.bottom});

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/json.h"
@@ -48,6 +49,11 @@ WindowOffset window_offset(const WindowRect& before, const WindowRect& after);
 // The same for rectangles given as lists of values (a file's or a record's "rect"): also refused
 // unless `before` and then `after` hold exactly four values (left, top, right, bottom).
 WindowOffset window_offset(std::span<const int> before, std::span<const int> after);
+
+// The values of a rectangle held as a JSON list (a file's or a record's "rect"), in order, when
+// every one is an integer that fits a screen coordinate; nullopt otherwise. How many there are is
+// for window_offset to judge.
+std::optional<std::vector<int>> rect_values(const Json& rect);
 
 // `cal` with `header`, `field` and `ok`, where present, moved by (dx, dy); the sample as it is.
 // Moved points must fit screen coordinates, as they do for points inside a window rectangle that

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "core/error.h"
@@ -12,17 +13,8 @@
 namespace varn {
 namespace {
 
+using testing::error_of;
 using testing::SimDesktop;
-
-template <class E>
-std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 // Runs `action` on a thread of its own and returns the OsError sentence it met.
 std::string os_error_on_other_thread(const std::function<void()>& action) {
@@ -48,6 +40,7 @@ TEST(ClosureCapture, ChecksTheSizeBeforeAnyGdiCall) {
 
 TEST(ClosureCapture, ReadsFreshIndependentFramesWithOneCopyAndOneFlush) {
   SimDesktop sim;
+  sim.world.set_painter(sim.game, testing::paint_positions);
   auto capture = sim.desktop.closure_capture(90, 40, 30, 20);
   EXPECT_EQ(sim.call_names(), (std::vector<std::string>{"GetDC", "CreateCompatibleDC",
                                                         "CreateDIBSection", "SelectObject"}));
@@ -57,10 +50,14 @@ TEST(ClosureCapture, ReadsFreshIndependentFramesWithOneCopyAndOneFlush) {
   sim.world.clear_calls();
   const ScreenFrame first = capture->read();
   EXPECT_EQ(sim.call_names(), (std::vector<std::string>{"BitBlt", "GdiFlush"}));
+  const sim::Call blit = sim.world.calls("BitBlt").at(0);
+  EXPECT_EQ(std::vector<std::int64_t>(blit.args.begin() + 1, blit.args.end()),
+            (std::vector<std::int64_t>{0, 0, 30, 20, blit.args.at(5), 90, 40, 13369376}));
   EXPECT_EQ(first.width, 30);
   EXPECT_EQ(first.height, 20);
+  testing::expect_shows(sim.world, first, 90, 40);  // the top row first
   EXPECT_EQ(first.pixel(0, 0), (Rgb{0, 0, 0}));
-  EXPECT_EQ(first.pixel(10, 10), (Rgb{20, 40, 60}));  // the game's top-left pixel
+  EXPECT_EQ(first.pixel(11, 12), testing::position_colour(1, 2));
 
   // The game repaints: the next read sees it (the flush made GDI's writes land), the first
   // frame keeps its bytes.
@@ -114,6 +111,14 @@ TEST(ClosureCapture, AFailedReadClosesTheSurface) {
     sim.expect_clean_gdi();
     EXPECT_EQ(error_of<OsError>([&] { capture->read(); }), "Closure capture is closed.");
   }
+
+  // An error of another kind closes the surface too, and passes on unchanged.
+  SimDesktop sim;
+  auto capture = sim.desktop.closure_capture(0, 0, 8, 8);
+  sim.world.before("GdiFlush", [](const sim::Call&) { throw std::logic_error("flush broke"); });
+  EXPECT_EQ(error_of<std::logic_error>([&] { capture->read(); }), "flush broke");
+  EXPECT_TRUE(static_cast<WindowsClosureCapture&>(*capture).closed());
+  sim.expect_clean_gdi();
 }
 
 TEST(ClosureCapture, AFailedConstructionReleasesWhatItMade) {

@@ -8,40 +8,11 @@
 namespace varn {
 namespace {
 
+using testing::error_of;
+using testing::expect_shows;
+using testing::paint_positions;
+using testing::position_colour;
 using testing::SimDesktop;
-
-template <class E>
-std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
-// Paints every pixel of a window with a colour that names its window-relative position.
-void paint_positions(sim::Surface& content) {
-  for (int y = 0; y < content.height; ++y) {
-    for (int x = 0; x < content.width; ++x) {
-      content.set(x, y, {x & 255, y & 255, ((x >> 8) << 4) | (y >> 8)});
-    }
-  }
-}
-
-// The frame holds exactly what the world shows there (the fourth byte aside).
-void expect_shows(const sim::World& world, const ScreenFrame& f, int left, int top) {
-  const sim::Surface shown = world.snapshot({left, top, left + f.width, top + f.height});
-  ASSERT_EQ(f.bgra.size(), std::size_t(f.width) * f.height * 4);
-  for (int y = 0; y < f.height; ++y) {
-    for (int x = 0; x < f.width; ++x) {
-      if (f.pixel(x, y) != shown.at(x, y)) {
-        ADD_FAILURE() << "pixel " << x << "," << y;
-        return;
-      }
-    }
-  }
-}
 
 TEST(DesktopRegion, CopiesTheScreenRowsTopDownAndFreesEverything) {
   SimDesktop sim;
@@ -194,10 +165,7 @@ TEST(DesktopPatch, TakesTheGridOfOne111By19Capture) {
   EXPECT_EQ(blit.args.at(7), 291);
   ASSERT_EQ(s.size(), 48u);
   // Window-relative positions: screen (445, 291) is (345, 241) in the game.
-  const auto at = [](int sx, int sy) {
-    const int x = sx - 100, y = sy - 50;
-    return Rgb{x & 255, y & 255, ((x >> 8) << 4) | (y >> 8)};
-  };
+  const auto at = [](int sx, int sy) { return position_colour(sx - 100, sy - 50); };
   EXPECT_EQ(s[0], at(445, 291));
   EXPECT_EQ(s[11], at(555, 291));
   EXPECT_EQ(s[12], at(445, 297));

@@ -10,21 +10,13 @@
 namespace varn {
 namespace {
 
+using testing::error_of;
 using testing::Event;
 using testing::mouse;
 using testing::SimDesktop;
 
 const Point kInside{300, 200};
 const std::vector<Event> kClick = {mouse(2), mouse(4)};
-
-std::string os_error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const OsError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 TEST(DesktopClick, PlacesTheCursorThenSendsDownAndUpWithoutMovement) {
   SimDesktop sim;
@@ -89,7 +81,7 @@ TEST(DesktopClick, RefusesBeforeMovingWhenTheGameIsNotInFrontOrDoesNotOwnThePoin
     SimDesktop sim;
     c.arrange(sim);
     sim.world.clear_calls();
-    EXPECT_EQ(os_error_of([&] { sim.desktop.click(c.point, sim.game_id); }),
+    EXPECT_EQ(error_of<OsError>([&] { sim.desktop.click(c.point, sim.game_id); }),
               "Game lost focus or the click position is covered.")
         << c.name;
     EXPECT_EQ(sim.world.call_count("SetCursorPos"), 0u) << c.name;
@@ -130,7 +122,7 @@ TEST(DesktopClick, ChecksAgainAfterPlacingTheCursor) {
   const win32::HWND other = sim.other_window({0, 0, 50, 50});
   sim.world.raise(sim.game);
   sim.world.after("SetCursorPos", [&](const sim::Call&) { sim.world.set_foreground(other); });
-  EXPECT_EQ(os_error_of([&] { sim.desktop.click(kInside, sim.game_id); }),
+  EXPECT_EQ(error_of<OsError>([&] { sim.desktop.click(kInside, sim.game_id); }),
             "Game lost focus or the click position is covered.");
   EXPECT_EQ(sim.world.cursor(), (win32::POINT{300, 200}));  // moved, and left there
   EXPECT_EQ(sim.world.call_count("SendInput"), 0u);
@@ -150,7 +142,8 @@ TEST(DesktopClick, AlwaysSendsTheButtonUpAfterTheDown) {
                         Case{"both refused", {.result = 0, .count = 2}, {}}}) {
     SimDesktop sim;
     sim.world.fail("SendInput", c.failure);
-    EXPECT_EQ(os_error_of([&] { sim.desktop.click(kInside, sim.game_id); }), rejected) << c.name;
+    EXPECT_EQ(error_of<OsError>([&] { sim.desktop.click(kInside, sim.game_id); }), rejected)
+        << c.name;
     EXPECT_EQ(sim.send_counts(), (std::vector<std::int64_t>{1, 1})) << c.name;
     EXPECT_EQ(sim.events(), c.delivered) << c.name;
   }

@@ -12,6 +12,8 @@
 namespace varn {
 namespace {
 
+using testing::CountingGuard;
+using testing::error_of;
 using testing::Event;
 using testing::key;
 using testing::SimDesktop;
@@ -21,16 +23,6 @@ constexpr const char* kKeyboardRejected =
     "Windows rejected keyboard input. Check game and app elevation.";
 
 const Guard kYes = [] { return true; };
-
-template <class E>
-std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 TEST(DesktopPressEnter, SendsScanCode28DownAndUp) {
   SimDesktop sim;
@@ -42,12 +34,11 @@ TEST(DesktopPressEnter, SendsScanCode28DownAndUp) {
 
 TEST(DesktopPressEnter, StopsOnTheStepTestAndReleasesAfterARejectedDown) {
   SimDesktop sim;
-  int guard_calls = 0;
+  CountingGuard g;
   sim.world.set_foreground(sim.other_window({0, 0, 5, 5}));
-  EXPECT_EQ(error_of<OsError>(
-                [&] { sim.desktop.press_enter(sim.game_id, [&] { return ++guard_calls > 0; }); }),
+  EXPECT_EQ(error_of<OsError>([&] { sim.desktop.press_enter(sim.game_id, g.guard()); }),
             "Enter stopped: game lost focus or the recognized dialog changed.");
-  EXPECT_EQ(guard_calls, 0);
+  EXPECT_EQ(g.calls, 0);
   EXPECT_EQ(sim.world.call_count("SendInput"), 0u);
 
   SimDesktop rejected;
@@ -66,10 +57,10 @@ TEST(DesktopPressScans, PressesInOrderAndReleasesInReverse) {
 
 TEST(DesktopPressScans, AnEmptyChordDoesNothing) {
   SimDesktop sim;
-  int guard_calls = 0;
-  sim.desktop.press_scans({}, sim.game_id, [&] { return ++guard_calls > 0; });
+  CountingGuard g;
+  sim.desktop.press_scans({}, sim.game_id, g.guard());
   EXPECT_EQ(sim.world.calls().size(), 0u);
-  EXPECT_EQ(guard_calls, 0);
+  EXPECT_EQ(g.calls, 0);
 }
 
 // Which events of a Ctrl+A chord went out, and which error left, for each fault. Every attempted
@@ -204,12 +195,12 @@ TEST(DesktopPickupKey, TestsOnlyThePressAndReleasesWhateverIsInFront) {
   EXPECT_EQ(sim.world.keys_held_by_input().size(), 1u);
 
   sim.world.set_foreground(sim.other_window({0, 0, 5, 5}));
-  int guard_calls = 0;
-  const Guard counted = [&] { return ++guard_calls > 0; };
+  CountingGuard g;
+  const Guard counted = g.guard();
   EXPECT_EQ(error_of<OsError>([&] { sim.desktop.pickup_key(true, sim.game_id, counted); }),
             "Pickup stopped: game focus or target changed.");
   sim.desktop.pickup_key(false, sim.game_id, counted);
-  EXPECT_EQ(guard_calls, 0);
+  EXPECT_EQ(g.calls, 0);
   EXPECT_EQ(sim.events(), (std::vector<Event>{key(44, 8), key(44, 10)}));
   EXPECT_TRUE(sim.world.keys_held_by_input().empty());
 

@@ -101,10 +101,16 @@ TEST(DesktopActivate, RestoresAndRaisesTheCapturedWindow) {
   const win32::HWND other = sim.other_window({0, 0, 300, 300});
   sim.world.set_foreground(other);
   sim.world.set_placement(sim.game, sim::Placement::minimized);
+  sim.world.clear_calls();
   EXPECT_TRUE(sim.desktop.activate(sim.game_id));
   EXPECT_EQ(sim.world.placement(sim.game), sim::Placement::normal);
   EXPECT_EQ(sim.world.foreground(), sim.game);
   EXPECT_EQ(sim.world.calls("ShowWindow").at(0).args.at(1), 9);
+  // Identity first, then restore, then the focus request, then the focus is read afresh.
+  EXPECT_EQ(sim.call_names(),
+            (std::vector<std::string>{"IsWindow", "GetWindowThreadProcessId", "ShowWindow",
+                                      "SetForegroundWindow", "GetForegroundWindow", "IsWindow",
+                                      "GetWindowThreadProcessId"}));
 }
 
 TEST(DesktopActivate, ReportsARefusedFocusChangeAsFalse) {

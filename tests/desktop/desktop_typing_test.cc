@@ -8,6 +8,8 @@
 namespace varn {
 namespace {
 
+using testing::CountingGuard;
+using testing::error_of;
 using testing::Event;
 using testing::key;
 using testing::SimDesktop;
@@ -25,28 +27,6 @@ std::vector<Event> typed(std::u16string_view units) {
     out.push_back(key(u, 6));
   }
   return out;
-}
-
-// A guard that counts its calls and answers `answer`.
-struct CountingGuard {
-  int calls = 0;
-  bool answer = true;
-  Guard guard() {
-    return [this] {
-      ++calls;
-      return answer;
-    };
-  }
-};
-
-template <class E>
-std::string error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "(no error)";
 }
 
 TEST(DesktopTypeName, TrimsAndSendsChunksOfFourCharacters) {

@@ -24,8 +24,8 @@ class CoordinateDesktop : public FakeDesktop {
   using FakeDesktop::FakeDesktop;
   ScreenFrame region(int left, int top, int width, int height) override {
     regions.push_back({left, top, width, height});
-    ScreenFrame frame{width, height, std::vector<std::uint8_t>(
-                                         static_cast<std::size_t>(width) * height * 4, 0)};
+    ScreenFrame frame{width, height,
+                      std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 0)};
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
@@ -38,9 +38,7 @@ class CoordinateDesktop : public FakeDesktop {
   }
 };
 
-Rgb at_point(int x, int y) {
-  return {x % 256, y % 256, x / 256};
-}
+Rgb at_point(int x, int y) { return {x % 256, y % 256, x / 256}; }
 
 class DialogObservationTest : public ::testing::Test {
  protected:
@@ -111,16 +109,15 @@ TEST_P(ObservationBoxTest, LimitsAreStrict) {
   EXPECT_EQ(desktop.regions[0][3], c.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, ObservationBoxTest,
-    ::testing::Values(BoxCase{"AreaExactly131072", 401, 237, true, 512, 256},
-                      BoxCase{"Width513", 402, 0, false, 0, 0},
-                      BoxCase{"AreaOver131072", 401, 238, false, 0, 0},
-                      BoxCase{"Height512", 0, 493, true, 111, 512},
-                      BoxCase{"Height513", 0, 494, false, 0, 0},
-                      BoxCase{"RetryUpAndLeft", -401, -237, true, 512, 256},
-                      BoxCase{"SamePoint", 0, 0, true, 111, 19}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, ObservationBoxTest,
+                         ::testing::Values(BoxCase{"AreaExactly131072", 401, 237, true, 512, 256},
+                                           BoxCase{"Width513", 402, 0, false, 0, 0},
+                                           BoxCase{"AreaOver131072", 401, 238, false, 0, 0},
+                                           BoxCase{"Height512", 0, 493, true, 111, 512},
+                                           BoxCase{"Height513", 0, 494, false, 0, 0},
+                                           BoxCase{"RetryUpAndLeft", -401, -237, true, 512, 256},
+                                           BoxCase{"SamePoint", 0, 0, true, 111, 19}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogObservationTest, SharedHeaderPointGivesOneEntry) {
   arm({400, 300}, {400, 300});
@@ -180,11 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         RefusalCase{"OnlyRetryArmed", [](ClickSession& s, FakeDesktop&) { s.auto_name.reset(); },
                     false},
-        RefusalCase{"NoRegionCaptures",
-                    [](ClickSession&, FakeDesktop& d) {
-                      d.offered.erase(DesktopOperation::kRegion);
-                    },
-                    false}),
+        RefusalCase{
+            "NoRegionCaptures",
+            [](ClickSession&, FakeDesktop& d) { d.offered.erase(DesktopOperation::kRegion); },
+            false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogObservationTest, CaptureErrorsPassOnAndStopTheRun) {
@@ -198,12 +194,12 @@ TEST_F(DialogObservationTest, CaptureErrorsPassOnAndStopTheRun) {
   FailingDesktop failing(clock);
   ClickSession run(failing, clock.as_clock());
   run.start(game_target(), 4, 20);
-  run.auto_name = std::make_unique<AutoName>(failing, game_target(),
-                                             ::varn::testing::name_calibration(), "Varn",
-                                             run.stop_keys, clock.as_clock());
-  run.auto_retry = std::make_unique<AutoRetry>(failing, game_target(),
-                                               ::varn::testing::retry_calibration(), run.stop_keys,
-                                               clock.as_clock());
+  run.auto_name =
+      std::make_unique<AutoName>(failing, game_target(), ::varn::testing::name_calibration(),
+                                 "Varn", run.stop_keys, clock.as_clock());
+  run.auto_retry =
+      std::make_unique<AutoRetry>(failing, game_target(), ::varn::testing::retry_calibration(),
+                                  run.stop_keys, clock.as_clock());
   EXPECT_THROW(run.dialog_observation(), OsError);
   run.tick();
   EXPECT_FALSE(run.active);

@@ -30,8 +30,7 @@ struct DelayCase {
   int delay_ms;
 };
 
-class PollDelayTableTest : public PollDelayTest,
-                           public ::testing::WithParamInterface<DelayCase> {};
+class PollDelayTableTest : public PollDelayTest, public ::testing::WithParamInterface<DelayCase> {};
 
 TEST_P(PollDelayTableTest, FirstRuleThatApplies) {
   GetParam().setup(*this, session);
@@ -80,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                     s.next = kNow - 3;
                   },
                   1},
-        DelayCase{"CloseWorkerClosed", [](PollDelayTest&,
-                                          ClickSession& s) { close_worker(s, "closed", kNow + 0.0022); },
+        DelayCase{"CloseWorkerClosed",
+                  [](PollDelayTest&, ClickSession& s) { close_worker(s, "closed", kNow + 0.0022); },
                   3},
         DelayCase{"CloseWorkerConfirm",
                   [](PollDelayTest&, ClickSession& s) { close_worker(s, "confirm", kNow); }, 5},

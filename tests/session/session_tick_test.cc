@@ -94,7 +94,7 @@ TEST_F(SessionTickTest, TimeLimitUnlessUntilSuccess) {
 TEST_F(SessionTickTest, TimeLimitIsCheckedAgainAfterTheHandlers) {
   session.start(game_target(), 4, 20);
   arm_name();
-  desktop.patch_seconds = 0.01;      // the handler's own capture takes 10 ms
+  desktop.patch_seconds = 0.01;  // the handler's own capture takes 10 ms
   desktop.offered.erase(DesktopOperation::kRegion);
   tick_at(1019.995);
   EXPECT_THAT(stops, ElementsAre("Time limit reached."));
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Timing, SecondClickTest,
                                            SecondClickCase{"Late", 0.26, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SecondClickTest, NotDueSendsNothingAndKeepsTheRun) {
+TEST_F(SessionTickTest, SecondClickNotYetDueWaits) {
   session.start(game_target(), 4, 20);
   tick_at(1000.0);
   tick_at(1000.039);

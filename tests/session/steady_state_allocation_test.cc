@@ -17,16 +17,32 @@ std::atomic<long> allocations{0};
 
 }  // namespace
 
+// These replace the global allocation functions with counting ones over malloc and free; the
+// compiler cannot tell that every delete here frees what the matching new returned.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return ::operator new(size); }
+// The nothrow forms too (std::stable_sort's buffer uses them), so every delete below frees what
+// this file's new allocated.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return ::operator new(size, tag);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace varn {
 namespace {
@@ -60,6 +76,51 @@ TEST(SteadyStateAllocationTest, PairsAllocateNothingOnceRunning) {
 
   EXPECT_EQ(allocations.load(), 0);
   EXPECT_EQ(session.count, 2004);
+  EXPECT_TRUE(session.active);
+}
+
+// The poll loop ticks every 1-5 ms for the whole run; a tick with nothing due, and a permit run
+// stepped by tick() on a desktop that costs nothing, must not touch the heap.
+TEST(SteadyStateAllocationTest, TicksAllocateNothingOnceRunning) {
+  FakeClock clock;
+  FakeDesktop desktop(clock);
+  desktop.keep_log = false;
+  ClickSession session(desktop, clock.as_clock());
+  const Target target(FakeDesktop::kGame, {300, 400}, FakeDesktop::kGameRect);
+  session.start(target, 20, 120);
+  session.until_success = true;
+  auto poll = [&] {
+    session.tick();
+    clock.advance(session.poll_delay_ms() / 1000.0 + 1e-9);
+  };
+  for (int i = 0; i < 20; ++i) poll();
+
+  allocations = 0;
+  counting = true;
+  for (int i = 0; i < 5000; ++i) poll();  // pairs, and the ticks between them
+  counting = false;
+  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_GT(session.count, 1000);
+
+  // Both handlers armed, nothing due for anyone.
+  DialogCalibration cal;
+  cal.header = Point{400, 300};
+  cal.sample = PatchSample(48, Rgb{1, 2, 3});
+  session.auto_name =
+      std::make_unique<AutoName>(desktop, target, cal, "Varn", session.stop_keys, clock.as_clock());
+  session.auto_retry =
+      std::make_unique<AutoRetry>(desktop, target, cal, session.stop_keys, clock.as_clock());
+  session.second = false;
+  session.next = clock.now() + 60;
+  session.auto_name->next = clock.now() + 60;
+  session.auto_retry->next = clock.now() + 60;
+  const std::int64_t count = session.count;
+  allocations = 0;
+  counting = true;
+  for (int i = 0; i < 1000; ++i) session.tick();
+  counting = false;
+  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(session.count, count);
   EXPECT_TRUE(session.active);
 }
 

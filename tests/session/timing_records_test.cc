@@ -44,8 +44,7 @@ TEST_F(TimingRecordsTest, MillisecondsAfterTheConfirmedClose) {
   session.restock_events.set("closed_seen", 100.0874);
   session.restock_events.set("first_permit", 99.5);  // earlier than the base: 0.0
   session.restock_events.set("first_pair_complete", std::nullopt);
-  session.restock_events.set("first_name_submitted",
-                             std::numeric_limits<double>::infinity());
+  session.restock_events.set("first_name_submitted", std::numeric_limits<double>::infinity());
   session.restock_events.set("store_verified", 101.23456);
   EXPECT_THAT(entries(session.restock_timings()),
               ElementsAre(Pair("closed_seen", 87.4), Pair("first_permit", 0.0),
@@ -60,8 +59,7 @@ TEST_F(TimingRecordsTest, ReopenAddsTheClosingSide) {
   session.restock_closure_ms.set("closure_match_total", 0.04);
   EXPECT_THAT(entries(session.reopen_timings()),
               ElementsAre(Pair("closed_seen", 50.0), Pair("close_click_to_ok", 250.0),
-                          Pair("closure_capture_total", 12.3),
-                          Pair("closure_match_total", 0.0)));
+                          Pair("closure_capture_total", 12.3), Pair("closure_match_total", 0.0)));
 }
 
 // A stop while the worker waits for the store to go: no reopen yet, but the worker's figures.

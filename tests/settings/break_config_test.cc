@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "core/error.h"
+#include "refusal.h"
 #include "support/temp_dir.h"
 
 namespace varn {
 namespace {
 
 using testing::read_file;
+using testing::refusal;
 using testing::TempDir;
 using testing::write_file;
 
@@ -35,16 +37,6 @@ constexpr const char* kLength =
 
 std::string document(const std::string& settings) {
   return R"({"version": 1, "settings": )" + settings + "}";
-}
-
-template <class F>
-std::string refusal(F&& f) {
-  try {
-    f();
-  } catch (const ValueError& e) {
-    return e.what();
-  }
-  return "(accepted)";
 }
 
 TEST(BreakConfig, DefaultsInFieldOrderKeepTheirIntegerSpeeds) {

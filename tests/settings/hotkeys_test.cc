@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "core/error.h"
+#include "refusal.h"
 #include "settings/constants.h"
 
 namespace varn {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::refusal;
 
 constexpr const char* kDuplicate = "Use a key such as F6 or Ctrl+Alt+S, without duplicate keys.";
 constexpr const char* kOrder =
@@ -27,17 +29,6 @@ constexpr const char* kReopen =
 constexpr const char* kNoReopen = "Choose a separate shortcut for Close & reopen.";
 constexpr const char* kLoop =
     "Relisting loop needs a different main key from the other shortcuts and Z.";
-
-// The sentence of the ValueError that `f` throws, or a note that it threw none.
-template <class F>
-std::string refusal(F&& f) {
-  try {
-    f();
-  } catch (const ValueError& e) {
-    return e.what();
-  }
-  return "(accepted)";
-}
 
 TEST(ParseHotkey, CanonicalLabelsAndCodes) {
   struct Case {

@@ -173,6 +173,23 @@ TEST_F(RunJournalTest, RecentSkipsBadLinesAndKeepsFileOrder) {
   EXPECT_EQ(j.last_stop()->at("n"), 3);
 }
 
+// Each line is UTF-8 text: a byte-order mark or text in a wide encoding is no record of this
+// journal, even where a settings file in that form would be read.
+TEST_F(RunJournalTest, RecentReadsLinesAsUtf8Only) {
+  write_file(log(),
+             "{\"event\": \"start\", \"n\": 1}\r\n"
+             "\xEF\xBB\xBF{\"event\": \"stop\", \"n\": 2}\r\n" +
+                 std::string("{\0}\0", 4) + "\r\n" + std::string("\0\0\0{\0\0\0}", 8) +
+                 "\r\n"
+                 "{\"event\": \"heartbeat\", \"n\": 3}\r\n");
+  RunJournal j = journal();
+  const std::vector<Json> records = j.recent();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].at("n"), 1);
+  EXPECT_EQ(records[1].at("n"), 3);
+  EXPECT_EQ(j.last_stop(), std::nullopt);
+}
+
 TEST_F(RunJournalTest, RecentReadsOnlyTheLastWindow) {
   // A stop whose line starts before the window: its tail is a fragment and is dropped.
   const std::string tail = "{\"event\": \"heartbeat\"}\r\n";

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "core/error.h"
+#include "refusal.h"
 #include "support/temp_dir.h"
 
 namespace varn {
 namespace {
 
 using testing::read_file;
+using testing::refusal;
 using testing::TempDir;
 using testing::write_file;
 
@@ -21,16 +23,6 @@ constexpr char kDefaultFile[] = R"({"toggle": "Ctrl+Alt+S", "stop": "Ctrl+Alt+X"
 
 std::vector<std::string> labels(const ActionHotkeys& actions) {
   return {actions[0].label, actions[1].label, actions[2].label};
-}
-
-template <class F>
-std::string error_of(F&& f) {
-  try {
-    f();
-  } catch (const ValueError& e) {
-    return e.what();
-  }
-  return "(no error)";
 }
 
 // What the three readers make of the file, the loop beside the pickup shortcut Alt+B.
@@ -126,7 +118,7 @@ TEST_F(ShortcutFileTest, ReadsAFileOfExactlyTheCapButNotOneByteMore) {
 TEST_F(ShortcutFileTest, NoLoopCandidateLeftIsAnError) {
   const std::vector<Hotkey> taken{parse_hotkey("L"), parse_hotkey("K"), parse_hotkey("J"),
                                   parse_hotkey("Y"), parse_hotkey("T")};
-  EXPECT_EQ(error_of([&] { load_loop_hotkey(file(), taken, parse_hotkey("Alt+G")); }),
+  EXPECT_EQ(refusal([&] { load_loop_hotkey(file(), taken, parse_hotkey("Alt+G")); }),
             "Choose a separate relisting loop shortcut.");
   EXPECT_EQ(load_loop_hotkey(file(), taken).label, "Ctrl+Alt+G");
 }
@@ -209,13 +201,13 @@ TEST_F(ShortcutFileTest, RefusedSavesTouchNothing) {
        "Relisting loop needs a different main key from the other shortcuts and Z."},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(error_of([&] {
+    EXPECT_EQ(refusal([&] {
                 save_action_hotkeys(file(), "Ctrl+Alt+S", "Ctrl+Alt+X", c.reopen, c.loop, c.pickup);
               }),
               c.message)
         << c.reopen;
   }
-  EXPECT_EQ(error_of([&] { save_action_hotkeys(file(), "Ctrl+Alt+X", "Alt+X", "Ctrl+"); }),
+  EXPECT_EQ(refusal([&] { save_action_hotkeys(file(), "Ctrl+Alt+X", "Alt+X", "Ctrl+"); }),
             "Choose shortcuts that do not overlap for start/stop and emergency stop.");
   EXPECT_EQ(read_file(file()), kDefaultFile);
   EXPECT_EQ(dir_.entries(), std::vector<std::string>{"Varnlo Settings.json"});

@@ -7,22 +7,15 @@
 #include <vector>
 
 #include "core/error.h"
+#include "refusal.h"
 
 namespace varn {
 namespace {
 
+using testing::refusal;
+
 constexpr char kSizeChanged[] =
     "Game size changed. Capture the permit and dialogs at this size again.";
-
-template <class F>
-std::string error_of(F&& f) {
-  try {
-    f();
-  } catch (const ValueError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 TEST(WindowOffset, ShiftOfTheTopLeftCorner) {
   EXPECT_EQ(window_offset(WindowRect{100, 50, 900, 650}, WindowRect{100, 50, 900, 650}),
@@ -38,20 +31,20 @@ TEST(WindowOffset, RefusesAnotherSizeOrCount) {
   const std::vector<std::vector<int>> others{
       {100, 50, 901, 650}, {100, 50, 900, 649}, {}, {100, 50, 900, 650, 1}, {100, 50, 900}};
   for (const auto& other : others) {
-    EXPECT_EQ(error_of([&] { window_offset(base, other); }), kSizeChanged);
-    EXPECT_EQ(error_of([&] { window_offset(other, base); }), kSizeChanged);
+    EXPECT_EQ(refusal([&] { window_offset(base, other); }), kSizeChanged);
+    EXPECT_EQ(refusal([&] { window_offset(other, base); }), kSizeChanged);
   }
 }
 
 TEST(WindowOffset, RefusesAShiftNoScreenCoordinateHolds) {
   constexpr int lo = std::numeric_limits<int>::min();
   constexpr int hi = std::numeric_limits<int>::max();
-  EXPECT_EQ(error_of([&] {
+  EXPECT_EQ(refusal([&] {
               window_offset(WindowRect{lo, 0, lo + 10, 10}, WindowRect{hi - 10, 0, hi, 10});
             }),
             kSizeChanged);
   // Widths that overflow an int are compared exactly, not wrapped into equality.
-  EXPECT_EQ(error_of([&] {
+  EXPECT_EQ(refusal([&] {
               window_offset(WindowRect{lo, 0, hi, 10}, WindowRect{0, 0, -1, 10});
             }),
             kSizeChanged);
@@ -108,7 +101,7 @@ TEST(MoveLoopCaptures, RefusesUnboundOrResizedRecords) {
                            "[true, 50, 900, 650]", "null"}) {
     Json record = loop_record();
     record["rect"] = Json::parse(rect);
-    EXPECT_EQ(error_of([&] {
+    EXPECT_EQ(refusal([&] {
                 move_loop_captures(record, WindowRect{0, 0, 800, 600});
               }),
               kSizeChanged)

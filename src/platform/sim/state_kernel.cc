@@ -17,6 +17,15 @@ constexpr std::uint64_t USER_ADDRESS_SPACE = std::uint64_t{1} << 47;
 
 }  // namespace
 
+// The queries below answer only for the program's own process: another process's handle is
+// refused as Windows refuses a handle without query access, anything else as an invalid handle.
+bool World::State::own_process(HANDLE process) {
+  if (is_self(process)) return true;
+  set_thread_error(kernel_handles.count(process) ? win32::ERROR_ACCESS_DENIED
+                                                 : win32::ERROR_INVALID_HANDLE);
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // winmm
 
@@ -42,11 +51,7 @@ BOOL World::State::set_process_dpi_aware() {
 }
 
 DWORD World::State::get_gui_resources(HANDLE process, DWORD flags) {
-  if (!is_self(process)) {
-    set_thread_error(kernel_handles.count(process) ? win32::ERROR_ACCESS_DENIED
-                                                   : win32::ERROR_INVALID_HANDLE);
-    return 0;
-  }
+  if (!own_process(process)) return 0;
   if (flags == win32::GR_GDIOBJECTS) return static_cast<DWORD>(dcs.size() + bitmaps.size());
   if (flags == win32::GR_USEROBJECTS) {
     const std::uint32_t self = host_pid();
@@ -84,11 +89,7 @@ bool World::State::process_running(std::uint32_t pid) const {
 HANDLE World::State::get_current_process() { return win32::CURRENT_PROCESS; }
 
 BOOL World::State::get_process_memory_info(HANDLE process, void* counters, DWORD size) {
-  if (!is_self(process)) {
-    set_thread_error(kernel_handles.count(process) ? win32::ERROR_ACCESS_DENIED
-                                                   : win32::ERROR_INVALID_HANDLE);
-    return 0;
-  }
+  if (!own_process(process)) return 0;
   if (counters == nullptr) {
     set_thread_error(win32::ERROR_INVALID_PARAMETER);
     return 0;
@@ -148,11 +149,7 @@ BOOL World::State::global_memory_status_ex(void* status) {
 }
 
 BOOL World::State::get_process_handle_count(HANDLE process, DWORD* count) {
-  if (!is_self(process)) {
-    set_thread_error(kernel_handles.count(process) ? win32::ERROR_ACCESS_DENIED
-                                                   : win32::ERROR_INVALID_HANDLE);
-    return 0;
-  }
+  if (!own_process(process)) return 0;
   if (count == nullptr) {
     set_thread_error(win32::ERROR_INVALID_PARAMETER);
     return 0;

@@ -32,6 +32,15 @@ const std::map<DWORD, std::string>& default_messages() {
   return messages;
 }
 
+// A window's outer rectangle: 0 to 16384 pixels each way (its content is kept in memory).
+void check_window_size(const RECT& rect) {
+  const std::int64_t w = std::int64_t{rect.right} - rect.left;
+  const std::int64_t h = std::int64_t{rect.bottom} - rect.top;
+  if (w < 0 || h < 0 || w > 16384 || h > 16384) {
+    throw ValueError("A simulated window must be 0 to 16384 pixels wide and high.");
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<win32::Loader> make_sim_loader(World::State& state);  // bindings_sim.cc
@@ -206,11 +215,7 @@ Surface World::snapshot(win32::RECT area) const {
 HWND World::create_window(WindowSpec spec) {
   std::lock_guard lock(state_->mutex);
   State& s = *state_;
-  const std::int64_t w = std::int64_t{spec.rect.right} - spec.rect.left;
-  const std::int64_t h = std::int64_t{spec.rect.bottom} - spec.rect.top;
-  if (w < 0 || h < 0 || w > 16384 || h > 16384) {
-    throw ValueError("A simulated window must be 0 to 16384 pixels wide and high.");
-  }
+  check_window_size(spec.rect);
   if (spec.parent && !s.find(spec.parent)) {
     throw ValueError("The parent of a simulated window must be a window.");
   }
@@ -270,11 +275,7 @@ void World::set_title(HWND hwnd, std::u16string title) {
 
 void World::move_window(HWND hwnd, win32::RECT rect) {
   std::lock_guard lock(state_->mutex);
-  const std::int64_t w = std::int64_t{rect.right} - rect.left;
-  const std::int64_t h = std::int64_t{rect.bottom} - rect.top;
-  if (w < 0 || h < 0 || w > 16384 || h > 16384) {
-    throw ValueError("A simulated window must be 0 to 16384 pixels wide and high.");
-  }
+  check_window_size(rect);
   WindowModel& model = state_->require(hwnd);
   model.normal = rect;
   model.stale = true;

@@ -271,6 +271,8 @@ struct World::State {
   DWORD wait_for_single_object(HANDLE handle, DWORD timeout_ms);
   BOOL close_handle(HANDLE handle);
   bool is_self(HANDLE process) const;
+  // is_self, else the last error of a refused process handle and false.
+  bool own_process(HANDLE process);
   bool process_known(std::uint32_t pid) const;
   bool process_running(std::uint32_t pid) const;
 

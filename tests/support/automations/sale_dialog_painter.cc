@@ -9,6 +9,7 @@
 
 #include "core/rounding.h"
 #include "recognition/feature_tables.h"
+#include "support/recognition/frame_paint.h"
 
 namespace varn::testing {
 
@@ -16,7 +17,7 @@ namespace {
 
 int R(double v) { return static_cast<int>(round_even(v)); }
 
-// 5 × 7 digits, '#' ink.
+// 5 × 7 digits, '#' ink. (The reference font carries only 0 and 1 of them.)
 constexpr std::array<std::array<std::string_view, 7>, 10> kDigits = {{
     {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."},
     {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."},
@@ -119,24 +120,13 @@ void paint_title(ScreenFrame& frame, Point box, double scale, bool truncated) {
 }  // namespace
 
 ScreenFrame game_frame(int width, int height, Rgb fill) {
-  ScreenFrame frame{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
-  fill_rect(frame, 0, 0, width, height, fill);
-  return frame;
+  return reference::blank_frame(width, height, fill);
 }
 
-void set_pixel(ScreenFrame& frame, int x, int y, Rgb colour) {
-  if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return;
-  const std::size_t at = (std::size_t(y) * frame.width + x) * 4;
-  frame.bgra[at] = static_cast<std::uint8_t>(colour.b);
-  frame.bgra[at + 1] = static_cast<std::uint8_t>(colour.g);
-  frame.bgra[at + 2] = static_cast<std::uint8_t>(colour.r);
-  frame.bgra[at + 3] = 255;
-}
+void set_pixel(ScreenFrame& frame, int x, int y, Rgb colour) { reference::put(frame, x, y, colour); }
 
 void fill_rect(ScreenFrame& frame, int x0, int y0, int x1, int y1, Rgb colour) {
-  for (int y = std::max(0, y0); y < std::min(frame.height, y1); ++y) {
-    for (int x = std::max(0, x0); x < std::min(frame.width, x1); ++x) set_pixel(frame, x, y, colour);
-  }
+  if (x1 > x0 && y1 > y0) reference::fill(frame, {x0, y0, x1 - x0, y1 - y0}, colour);
 }
 
 Point sale_dialog_point(Point origin, double scale, int ux, int uy) {

@@ -102,15 +102,16 @@ void ScreenDesktop::pickup_key(bool, const WindowIdentity&, const Guard&) {
 }
 
 ScreenFrame ScreenDesktop::grab(int left, int top, int width, int height) {
+  if (before_grab) before_grab();
   ScreenFrame out{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const int sx = left + x, sy = top + y;
-      if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) continue;
-      const std::size_t from = (std::size_t(sy) * screen.width + sx) * 4;
-      const std::size_t to = (std::size_t(y) * width + x) * 4;
-      std::copy_n(screen.bgra.begin() + from, 4, out.bgra.begin() + to);
-    }
+  // Row spans inside the screen are copied whole; everything else stays black.
+  const int x0 = std::max(0, -left), x1 = std::min(width, screen.width - left);
+  for (int y = 0; y < height && x0 < x1; ++y) {
+    const int sy = top + y;
+    if (sy < 0 || sy >= screen.height) continue;
+    const std::size_t from = (std::size_t(sy) * screen.width + left + x0) * 4;
+    const std::size_t to = (std::size_t(y) * width + x0) * 4;
+    std::copy_n(screen.bgra.begin() + from, std::size_t(x1 - x0) * 4, out.bgra.begin() + to);
   }
   clock_.advance(capture_seconds);
   if (on_grab) on_grab({left, top, left + width, top + height});

@@ -49,7 +49,10 @@ class ScreenDesktop : public DesktopApi {
   double capture_seconds = 0;       // fake seconds each screen grab takes
   int failing_surface_creations = 0;  // the next N closure_capture calls raise an OsError
   int failing_surface_reads = 0;      // the next N surface reads fail (and close the surface)
-  // Called after every grab of the screen (region, patch, frame, surface read) with its rectangle.
+  // Called before every grab of the screen (region, patch, frame, surface read), so a scene can
+  // paint what the game shows at the clock's time.
+  std::function<void()> before_grab;
+  // Called after every grab with its rectangle (left, top, right, bottom).
   std::function<void(const WindowRect&)> on_grab;
   // Called after each accepted input, so a test can play the game's reaction.
   std::function<void(const ScreenInput&)> on_input;

@@ -1,14 +1,18 @@
 // A simulated desktop with the game in front, and a Desktop bound to it, for the desktop layer's
-// tests. Also a compact view of the input log, so tests can compare whole event sequences.
+// tests. Also a compact view of the input log, so tests can compare whole event sequences, the
+// sentence an operation fails with, and a painter whose pixels name their position.
 //
 //   SimDesktop sim;                           // game at (100, 50)-(900, 650), in front
 //   sim.desktop.click({300, 200}, sim.game_id);
 //   EXPECT_EQ(sim.events(), (std::vector<Event>{mouse(2), mouse(4)}));
+//   EXPECT_EQ(error_of<OsError>([&] { sim.desktop.cursor(); }), "Cannot read cursor.");
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "desktop/desktop.h"
@@ -43,6 +47,56 @@ inline bool clean(const win32::Input& input) {
   }
   const win32::Keyboard& k = input.payload.keyboard;
   return k.vk == 0 && k.time == 0 && k.extra == 0;
+}
+
+// The sentence of the `E` that `action` throws, or "(no error)". Any other exception escapes, so
+// a wrong error kind fails the test.
+template <class E>
+std::string error_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const E& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+// A guard that counts its calls and answers `answer`.
+struct CountingGuard {
+  int calls = 0;
+  bool answer = true;
+  Guard guard() {
+    return [this] {
+      ++calls;
+      return answer;
+    };
+  }
+};
+
+// The colour paint_positions gives the window pixel (x, y): red and green are the low bytes of
+// x and y, blue packs their high bits, so every pixel of a window up to 4096 x 4096 differs.
+inline Rgb position_colour(int x, int y) { return {x & 255, y & 255, ((x >> 8) << 4) | (y >> 8)}; }
+
+// A painter that colours each pixel of a window with position_colour of its window-relative point.
+inline void paint_positions(sim::Surface& content) {
+  for (int y = 0; y < content.height; ++y) {
+    for (int x = 0; x < content.width; ++x) content.set(x, y, position_colour(x, y));
+  }
+}
+
+// The frame holds exactly what the world shows at (left, top), rows top-down (the fourth byte
+// aside).
+inline void expect_shows(const sim::World& world, const ScreenFrame& f, int left, int top) {
+  const sim::Surface shown = world.snapshot({left, top, left + f.width, top + f.height});
+  ASSERT_EQ(f.bgra.size(), std::size_t(f.width) * f.height * 4);
+  for (int y = 0; y < f.height; ++y) {
+    for (int x = 0; x < f.width; ++x) {
+      if (f.pixel(x, y) != shown.at(x, y)) {
+        ADD_FAILURE() << "pixel " << x << "," << y;
+        return;
+      }
+    }
+  }
 }
 
 struct SimDesktop {

@@ -98,6 +98,14 @@ struct DialogDrawing {
   std::optional<Point> field;
 };
 
+// The header sits on a darker title band, 2 pixels wider than its box on every side. The band
+// keeps the panel scan from starting runs between the letters of a large bold header: each scan row
+// through it leaves the blue before the text and meets it again only after the text.
+void title(Canvas& c, const PanelBox& header, const TextLine& line, int width, Point at) {
+  c.fill({header.left - 2, header.top - 2, header.width + 4, header.height + 4}, TITLE_NAVY);
+  c.text(line, width, at, TEXT_WHITE);
+}
+
 void button(Canvas& c, const PanelBox& b, Rgb colour, const char* label, Point label_at) {
   c.fill(b, colour);
   c.text({label, caption_style(1, 7, 1, 4), {}}, 0, label_at, TEXT_WHITE);
@@ -109,10 +117,10 @@ DialogDrawing draw_dialog(ShopDialog kind) {
       DialogDrawing d{Canvas(518, 204, FOOTER_GREY), {0, 0, 518, 140}, {22, 31, 407, 23},
                       {368, 183}, Point{257, 91}};
       d.canvas.fill(d.panel, PANEL_BLUE);
-      d.canvas.text({"IT IS TIME TO NAME YOUR STORE", header_style(1.45, 19, 2, 10),
-                     {0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0,
-                      -1, -2}},
-                    402, {22, 31}, TEXT_WHITE);
+      title(d.canvas, d.header,
+            {"IT IS TIME TO NAME YOUR STORE", header_style(1.45, 19, 2, 10),
+             {0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, -1, -2}},
+            402, {22, 31});
       d.canvas.fill({159, 79, 197, 24}, FIELD_EDGE);
       d.canvas.fill({160, 80, 195, 22}, TEXT_WHITE);
       button(d.canvas, {340, 172, 57, 26}, BUTTON_ORANGE, "OK", {363, 176});
@@ -123,9 +131,10 @@ DialogDrawing draw_dialog(ShopDialog kind) {
       DialogDrawing d{Canvas(518, 164, FOOTER_GREY), {0, 0, 518, 80}, {116, 36, 282, 20},
                       {472, 136}, std::nullopt};
       d.canvas.fill(d.panel, PANEL_BLUE);
-      d.canvas.text({"YOU CAN'T OPEN HERE.", header_style(1.4, 17, 3, 9),
-                     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, -1, -1, -1}},
-                    282, {116, 36}, TEXT_WHITE);
+      title(d.canvas, d.header,
+            {"YOU CAN'T OPEN HERE.", header_style(1.4, 17, 3, 9),
+             {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, -1, -1, -1}},
+            282, {116, 36});
       button(d.canvas, {444, 124, 57, 26}, BUTTON_ORANGE, "OK", {467, 128});
       return d;
     }
@@ -133,7 +142,7 @@ DialogDrawing draw_dialog(ShopDialog kind) {
       DialogDrawing d{Canvas(323, 150, FOOTER_GREY), {0, 0, 323, 90}, {43, 27, 231, 28},
                       {229, 111}, std::nullopt};
       d.canvas.fill(d.panel, PANEL_BLUE);
-      d.canvas.text({"CLOSE STORE?", header_style(1.7, 28, 3, 13), {}}, 230, {43, 27}, TEXT_WHITE);
+      title(d.canvas, d.header, {"CLOSE STORE?", header_style(1.7, 28, 3, 13), {}}, 230, {43, 27});
       button(d.canvas, {201, 100, 57, 26}, BUTTON_ORANGE, "OK", {224, 104});
       button(d.canvas, {70, 100, 80, 26}, CANCEL_GREY, "CANCEL", {92, 104});
       return d;
@@ -143,8 +152,8 @@ DialogDrawing draw_dialog(ShopDialog kind) {
       DialogDrawing d{Canvas(504, 210, FOOTER_GREY), {0, 0, 504, 150}, {60, 42, 375, 45},
                       {360, 176}, std::nullopt};
       d.canvas.fill(d.panel, PANEL_BLUE);
-      d.canvas.text({"CLOSE STORE NOW?", header_style(2.2, 45, 3, 14), {}}, 372, {61, 42},
-                    TEXT_WHITE);
+      title(d.canvas, d.header, {"CLOSE STORE NOW?", header_style(2.2, 45, 3, 14), {}}, 372,
+            {61, 42});
       button(d.canvas, {332, 164, 57, 26}, BUTTON_ORANGE, "OK", {355, 168});
       button(d.canvas, {200, 164, 80, 26}, CANCEL_GREY, "CANCEL", {222, 168});
       return d;

@@ -26,8 +26,9 @@ class RunHarness {
 
   RunHarness(ClickSession& session, FakeClock& clock) : session_(session), clock_(clock) {}
 
-  // Runs before every tick.
+  // Run before and after every tick.
   std::function<void()> before_tick;
+  std::function<void()> after_tick;
   // Extra seconds by which the next wake-up comes late (a stalled window), used once.
   double oversleep = 0;
   // The delay returned after each tick, in order.
@@ -38,6 +39,7 @@ class RunHarness {
   void step() {
     if (before_tick) before_tick();
     session_.tick();
+    if (after_tick) after_tick();
     const int delay_ms = session_.poll_delay_ms();
     delays.push_back(delay_ms);
     clock_.advance(delay_ms / 1000.0 + kTimerLateness + std::exchange(oversleep, 0.0));

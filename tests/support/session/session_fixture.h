@@ -113,9 +113,9 @@ class SessionFixture : public ::testing::Test {
 
   // Arms the session's store-name and failure-popup handlers, as the window does after start.
   AutoName& arm_name(bool submit = true, bool use_enter = false) {
-    session.auto_name = std::make_unique<AutoName>(desktop, game_target(), name_calibration(),
-                                                   "Varn", session.stop_keys, clock.as_clock(),
-                                                   submit, use_enter);
+    session.auto_name =
+        std::make_unique<AutoName>(desktop, game_target(), name_calibration(), "Varn",
+                                   session.stop_keys, clock.as_clock(), submit, use_enter);
     return *session.auto_name;
   }
   AutoRetry& arm_retry(bool unlimited = false, bool use_enter = false) {

@@ -1,0 +1,139 @@
+// The cost of the poll loop's calls into the session: a tick when nothing is due (most ticks of a
+// run: the loop wakes every 1-5 ms), ticks through a whole permit run on a desktop that costs
+// nothing, and poll_delay_ms. Goal: a tick with nothing due under 1 microsecond, allocating
+// nothing; the "allocs/tick" counter reports the heap allocations per tick.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "session/click_session.h"
+#include "support/fake_clock.h"
+#include "support/session/fake_desktop.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+// These replace the global allocation functions with counting ones over malloc and free; the
+// compiler cannot tell that every delete here frees what the matching new returned.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return ::operator new(size, tag);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace varn {
+namespace {
+
+using ::varn::testing::FakeClock;
+using ::varn::testing::FakeDesktop;
+
+Target game_target() { return Target(FakeDesktop::kGame, {300, 400}, FakeDesktop::kGameRect); }
+
+DialogCalibration calibration(Point header) {
+  DialogCalibration cal;
+  cal.header = header;
+  cal.sample = testing::dialog_sample();
+  cal.ok = Point{header.x, header.y + 60};
+  cal.field = Point{header.x, header.y + 30};
+  return cal;
+}
+
+void arm_handlers(ClickSession& session, FakeDesktop& desktop, FakeClock& clock) {
+  session.auto_name = std::make_unique<AutoName>(desktop, game_target(), calibration({500, 300}),
+                                                 "Varn", session.stop_keys, clock.as_clock());
+  session.auto_retry = std::make_unique<AutoRetry>(desktop, game_target(), calibration({600, 305}),
+                                                   session.stop_keys, clock.as_clock());
+}
+
+void report_allocations(benchmark::State& state, long before) {
+  state.counters["allocs/tick"] = benchmark::Counter(
+      static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+
+// A permit run with both handlers armed, between two pairs: every step of the tick runs its test
+// and finds nothing due.
+void BM_TickNothingDue(benchmark::State& state) {
+  FakeClock clock;
+  FakeDesktop desktop(clock);
+  desktop.keep_log = false;
+  ClickSession session(desktop, clock.as_clock());
+  session.start(game_target(), 10, 120);
+  session.until_success = true;
+  arm_handlers(session, desktop, clock);
+  session.next = clock.now() + 3600;
+  session.auto_name->next = clock.now() + 3600;
+  session.auto_retry->next = clock.now() + 3600;
+  session.tick();
+  const long before = allocations.load();
+  for (auto _ : state) {
+    session.tick();
+    clock.advance(1e-6);
+  }
+  report_allocations(state, before);
+  if (session.count != 0 || !session.active) state.SkipWithError("something was due");
+}
+BENCHMARK(BM_TickNothingDue);
+
+// The poll loop through a permit run at 20 attempts per second on a desktop that costs nothing:
+// tick, poll_delay_ms, advance the clock. Argument 1 arms both dialog handlers, whose looks every
+// 20 ms each capture one observation.
+void BM_TickDuringRun(benchmark::State& state) {
+  FakeClock clock;
+  FakeDesktop desktop(clock);
+  desktop.keep_log = false;
+  ClickSession session(desktop, clock.as_clock());
+  session.start(game_target(), 20, 120);
+  session.until_success = true;
+  if (state.range(0) == 1) arm_handlers(session, desktop, clock);
+  for (int i = 0; i < 50; ++i) {
+    session.tick();
+    clock.advance(session.poll_delay_ms() / 1000.0 + 1e-9);
+  }
+  const long before = allocations.load();
+  const std::int64_t clicks = session.count;
+  for (auto _ : state) {
+    session.tick();
+    clock.advance(session.poll_delay_ms() / 1000.0 + 1e-9);
+  }
+  report_allocations(state, before);
+  state.counters["clicks/tick"] = benchmark::Counter(static_cast<double>(session.count - clicks),
+                                                     benchmark::Counter::kAvgIterations);
+  if (!session.active) state.SkipWithError(session.reason.c_str());
+}
+BENCHMARK(BM_TickDuringRun)->Arg(0)->Arg(1);
+
+void BM_PollDelay(benchmark::State& state) {
+  FakeClock clock;
+  FakeDesktop desktop(clock);
+  ClickSession session(desktop, clock.as_clock());
+  session.start(game_target(), 10, 120);
+  arm_handlers(session, desktop, clock);
+  session.next = clock.now() + 0.0123;
+  for (auto _ : state) benchmark::DoNotOptimize(session.poll_delay_ms());
+}
+BENCHMARK(BM_PollDelay);
+
+}  // namespace
+}  // namespace varn

@@ -1,0 +1,466 @@
+#include "automations/relist_loop.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "automations/loop_settings.h"
+#include "core/error.h"
+#include "desktop/patch_grid.h"
+#include "recognition/dialog_panels.h"
+#include "recognition/patch_compare.h"
+#include "settings/constants.h"
+#include "settings/hotkeys.h"
+
+namespace varn {
+
+namespace {
+
+constexpr const char* kNoTarget = "Capture the shop permit position first.";
+constexpr const char* kBadCaptures = "Invalid relisting captures.";
+constexpr const char* kCashNotSelected = "Select the captured Cash tab before starting the loop.";
+constexpr const char* kStoppedByUser = "Relisting stopped by user.";
+constexpr const char* kOpenCovered = "Owner-store area is covered by another window.";
+constexpr const char* kModifiers = "Release shortcut modifiers before relisting.";
+constexpr const char* kControlCovered = "Relisting control is covered by another window.";
+constexpr const char* kStoreMoved = "Owner store moved. Recapture Open Store before using the loop.";
+constexpr const char* kNotSetupState =
+    "Open Store is not in the captured setup state. Inspect the store before looping.";
+constexpr const char* kItemMissing =
+    "Selected item is missing or changed. Loop stopped without listing another item.";
+constexpr const char* kItemChanged = "Item changed before its double-click completed.";
+constexpr const char* kLateClick =
+    "Double-click timing was delayed. Relisting stopped before sending a late click.";
+constexpr const char* kFieldChanged =
+    "TO SELL dialog changed before entering the saved quantity or price.";
+constexpr const char* kSaleChanged = "TO SELL changed. Loop stopped without confirming the listing.";
+constexpr const char* kMovedBeforeConfirm = "TO SELL dialog changed before confirmation.";
+constexpr const char* kReadback =
+    "Quantity or price readback does not match the captured reference. Loop stopped before "
+    "confirming.";
+constexpr const char* kUnknownAfterListing = "Unknown dialog after listing. Loop stopped.";
+constexpr const char* kOpenChanged = "Open Store button changed before opening.";
+constexpr const char* kUnknownWhileWatching =
+    "Unknown dialog while watching the shop. Loop stopped without clicking.";
+constexpr const char* kControlsRemain =
+    "Owner-store controls remain visible but are not uniquely recognized. Loop stopped.";
+constexpr const char* kGoneUnverified =
+    "Shop disappeared but Cash inventory or the permit is not verified. Loop stopped.";
+constexpr const char* kSetupRemains =
+    "Store is no longer open but its setup remains visible. Inspect it manually.";
+
+// Opening words of the recognisers' "nothing (unique) in view" refusals.
+constexpr std::string_view kNoSale = "No unique TO SELL";
+constexpr std::string_view kNoOwner = "No unique owner store";
+
+// The item sample: 20 × 20 pixels whose top-left corner is 10 left of and 10 above the point.
+constexpr int kItemSide = 20;
+constexpr int kItemHalf = 10;
+constexpr std::size_t kItemColours = 400;
+constexpr std::size_t kItemLeastMatching = 396;  // 0.99 of 400
+constexpr int kItemTolerance = 12;
+
+// Open Store is Close Store's column at most this far across.
+constexpr int kOpenAcross = 20;
+// The grey probe of a disabled Open Store, rows below its saved point.
+constexpr int kGreyProbeBelow = 7;
+
+constexpr std::uint16_t kScanCtrl = 29;
+constexpr std::uint16_t kScanA = 30;
+constexpr int kVkCtrl = 17;
+// Distance of the price field below the quantity field at scale 1, pixels.
+constexpr double kFieldSpacing = 28;
+// Positive due steps in a row that "confirm", "opened" and "watch" need.
+constexpr int kSightings = 2;
+
+bool says(const ValueError& error, std::string_view words) {
+  return std::string_view(error.what()).find(words) != std::string_view::npos;
+}
+
+const Target& session_target(const ClickSession& session) {
+  if (!session.target) throw ValueError(kNoTarget);
+  return *session.target;
+}
+
+// Complete validation against the window the run was started for, then a copy made through JSON
+// text, so the worker shares nothing with the caller's record and holds only JSON types.
+Json validated_copy(const Json& config, const Target& target) {
+  validate_loop_settings(config, true, target.rect());
+  std::optional<Json> copy = parse_json_text(write_json_line(config));
+  if (!copy) throw ValueError(kBadCaptures);  // the writer's own line always reads back
+  return std::move(*copy);
+}
+
+std::map<std::string, LoopCapture, std::less<>> read_captures(const Json& config) {
+  std::map<std::string, LoopCapture, std::less<>> out;
+  // Validated: every entry has a point of two integers and colours of three 0-255 integers.
+  for (const auto& [key, entry] : config.at("captures").items()) {
+    LoopCapture capture;
+    const Json& point = entry.at("point");
+    capture.point = {point.at(0).get<int>(), point.at(1).get<int>()};
+    for (const Json& colour : entry.at("sample")) {
+      capture.sample.push_back({colour.at(0).get<int>(), colour.at(1).get<int>(),
+                                colour.at(2).get<int>()});
+    }
+    out.emplace(key, std::move(capture));
+  }
+  return out;
+}
+
+bool item_match(const std::vector<Rgb>& saved, const std::vector<Rgb>& live) {
+  if (saved.size() != kItemColours || live.size() != kItemColours) return false;
+  std::size_t matching = 0;
+  for (std::size_t i = 0; i < kItemColours; ++i) {
+    if (colour_distance(saved[i], live[i]) <= kItemTolerance) ++matching;
+  }
+  return matching >= kItemLeastMatching;
+}
+
+}  // namespace
+
+RelistLoop::RelistLoop(ClickSession& session, const Json& settings)
+    : s(session),
+      d(session.desktop),
+      target(session_target(session)),
+      clock(session.clock),
+      config(validated_copy(settings, target)),
+      c(read_captures(config)),
+      permit_sample(d.patch(target.point())) {
+  stage = "capture";
+  if (!matches("cash")) throw ValueError(kCashNotSelected);
+}
+
+const LoopCapture& RelistLoop::capture(std::string_view key) const {
+  const auto found = c.find(key);
+  if (found == c.end()) throw ValueError(kBadCaptures);
+  return found->second;
+}
+
+Point RelistLoop::screen_point(Point frame_point) const {
+  return {frame_point.x + target.rect().left, frame_point.y + target.rect().top};
+}
+
+bool RelistLoop::safe() {
+  s.check_target();
+  if (!s.active || held(d, s.stop_keys)) throw ValueError(kStoppedByUser);
+  if (d.owner(capture("open").point) != target.identity()) throw ValueError(kOpenCovered);
+  for (const KeyName& modifier : MODIFIERS) {
+    if (modifier.code == kVkCtrl && selecting) continue;  // the worker's own Ctrl+A
+    if (d.pressed(modifier.code)) throw ValueError(kModifiers);
+  }
+  return true;
+}
+
+std::vector<Rgb> RelistLoop::pixels(std::string_view key) {
+  const Point p = capture(key).point;
+  if (key != "item") return d.patch(p);
+  const ScreenFrame area = d.region(p.x - kItemHalf, p.y - kItemHalf, kItemSide, kItemSide);
+  std::vector<Rgb> out;
+  out.reserve(kItemColours);
+  for (int y = 0; y < kItemSide; ++y) {
+    for (int x = 0; x < kItemSide; ++x) out.push_back(area.pixel(x, y));
+  }
+  return out;
+}
+
+bool RelistLoop::matches(std::string_view key) {
+  const std::vector<Rgb>& saved = capture(key).sample;
+  const std::vector<Rgb> live = pixels(key);
+  if (key == "item") return item_match(saved, live);
+  return patch_match(saved, live);
+}
+
+void RelistLoop::click(std::string_view key) {
+  safe();
+  const Point p = capture(key).point;
+  if (d.owner(p) != target.identity()) throw ValueError(kControlCovered);
+  d.click(p, target.identity());
+}
+
+void RelistLoop::advance(std::string_view new_stage, double delay, double timeout) {
+  const double now = clock();
+  stage = new_stage;
+  next = now + delay;
+  deadline = now + timeout;
+  hits = 0;
+}
+
+OwnerStoreMatch RelistLoop::owner(const ScreenFrame& frame) {
+  const OwnerStoreMatch result = detect_owner_store(frame);
+  const Point close = screen_point(result.button);
+  const Point sold = screen_point(result.sold);
+  const Point p = capture("open").point;
+  if (std::abs(p.x - close.x) > kOpenAcross || !(sold.y < p.y && p.y < close.y)) {
+    throw ValueError(kStoreMoved);
+  }
+  return result;
+}
+
+void RelistLoop::begin() {
+  safe();
+  (void)owner(d.frame(target.identity()));
+  if (!matches("open")) throw ValueError(kNotSetupState);
+  advance("etc");
+}
+
+bool RelistLoop::disabled_open(const ScreenFrame& frame) {
+  const Point p = capture("open").point;
+  const Rgb c = frame.pixel(p.x - target.rect().left, p.y - target.rect().top + kGreyProbeBelow);
+  const int low = std::min({c.r, c.g, c.b});
+  const int high = std::max({c.r, c.g, c.b});
+  return low >= 110 && high <= 230 && high - low < 20;
+}
+
+SalePoints RelistLoop::sale() {
+  safe();
+  const SalePoints found = detect_sale_dialog(d.frame(target.identity()));
+  return {screen_point(found.quantity), screen_point(found.price), screen_point(found.ok),
+          screen_point(found.header)};
+}
+
+bool RelistLoop::sale_guard() {
+  try {
+    safe();
+    return sale_points && sale() == *sale_points;
+  } catch (const ValueError&) {
+    return false;
+  } catch (const OsError&) {
+    return false;
+  }
+}
+
+bool RelistLoop::open_guard() {
+  try {
+    safe();
+    return matches("confirm_header");
+  } catch (const ValueError&) {
+    return false;
+  } catch (const OsError&) {
+    return false;
+  }
+}
+
+std::optional<SalePoints> RelistLoop::visible_sale() {
+  try {
+    return sale();
+  } catch (const ValueError& error) {
+    if (says(error, kNoSale)) return std::nullopt;
+    throw;
+  }
+}
+
+bool RelistLoop::store_in_view(const ScreenFrame& frame) {
+  try {
+    (void)owner(frame);
+    return true;
+  } catch (const ValueError& error) {
+    if (says(error, kNoOwner)) return false;
+    throw;
+  }
+}
+
+void RelistLoop::set_status() {
+  std::string& text = s.reason;
+  text.assign("Relisting loop: ");
+  text.append(stage);
+  text.append(" | verified openings: ");
+  text.append(std::to_string(cycles));
+  text.push_back('.');
+}
+
+bool RelistLoop::tick() {
+  // Also between steps: an emergency stop, a covered store or a held modifier ends the run
+  // within one session poll.
+  safe();
+  const double now = clock();
+  if (now < next) return false;
+  const bool idle = stage == "capture";
+  if (!idle && stage != "watch" && now >= deadline) {
+    throw ValueError("Relisting step timed out: " + stage + ". Inspect the game before restarting.");
+  }
+  set_status();
+  next = now + kStepSpacing;
+
+  if (idle) return false;
+  if (stage == "etc") return step_etc();
+  if (stage == "item") return step_item();
+  if (stage == "item_second") return step_item_second();
+  if (stage == "sale") return step_sale();
+  if (stage == "quantity") return step_field(false);
+  if (stage == "price") return step_field(true);
+  if (stage == "sale_ok") return step_sale_ok();
+  if (stage == "listed") return step_listed();
+  if (stage == "cash") return step_cash();
+  if (stage == "confirm") return step_confirm();
+  if (stage == "opened") return step_opened();
+  if (stage == "watch") return step_watch();
+  return false;  // a stage of no cycle waits for its deadline
+}
+
+bool RelistLoop::step_etc() {
+  (void)owner(d.frame(target.identity()));
+  click("etc");
+  advance("item");
+  return false;
+}
+
+bool RelistLoop::step_item() {
+  if (!matches("etc")) return false;  // the Etc tab does not show yet
+  if (!matches("item")) throw ValueError(kItemMissing);
+  (void)owner(d.frame(target.identity()));
+  click("item");
+  item_click_at = clock();
+  advance("item_second", kSecondClickDelay);
+  return false;
+}
+
+bool RelistLoop::step_item_second() {
+  if (std::optional<SalePoints> found = visible_sale()) {
+    // The dialog opened on the first click: no second click.
+    sale_points = *found;
+    advance("quantity");
+    return false;
+  }
+  if (!matches("item")) throw ValueError(kItemChanged);
+  if (clock() - item_click_at.value_or(0) > kLatestSecondClick) throw ValueError(kLateClick);
+  click("item");
+  advance("sale");
+  return false;
+}
+
+bool RelistLoop::step_sale() {
+  if (std::optional<SalePoints> found = visible_sale()) {
+    sale_points = *found;
+    advance("quantity");
+  }
+  return false;
+}
+
+bool RelistLoop::step_field(bool price) {
+  if (!sale_guard()) throw ValueError(kFieldChanged);
+  const SalePoints& points = *sale_points;
+  d.click(price ? points.price : points.quantity, target.identity());
+  selecting = true;
+  try {
+    d.press_scans({kScanCtrl, kScanA}, target.identity(), sale_guard_fn());
+  } catch (...) {
+    selecting = false;
+    throw;
+  }
+  selecting = false;
+  const Json& text = config.at(price ? "price" : "quantity");
+  d.type_text(text.get_ref<const std::string&>(), target.identity(), sale_guard_fn());
+  advance(price ? "sale_ok" : "price");
+  return false;
+}
+
+bool RelistLoop::step_sale_ok() {
+  if (!sale_guard()) throw ValueError(kSaleChanged);
+  const ScreenFrame frame = d.frame(target.identity());
+  const SalePoints points = detect_sale_dialog(frame);
+  const double scale = (points.price.y - points.quantity.y) / kFieldSpacing;
+  const SalePoints on_screen{screen_point(points.quantity), screen_point(points.price),
+                             screen_point(points.ok), screen_point(points.header)};
+  if (!sale_points || on_screen != *sale_points) throw ValueError(kMovedBeforeConfirm);
+  // One readback per cycle: a mismatch is never retried.
+  if (!sale_readback_matches(config, frame, points, scale)) throw ValueError(kReadback);
+  safe();
+  d.click(sale_points->ok, target.identity());
+  advance("listed");
+  return false;
+}
+
+bool RelistLoop::step_listed() {
+  const ScreenFrame frame = d.frame(target.identity());
+  try {
+    (void)detect_sale_dialog(frame);
+    return false;  // still open
+  } catch (const ValueError& error) {
+    if (!says(error, kNoSale)) throw;
+  }
+  if (!dialog_panels(frame).empty()) throw ValueError(kUnknownAfterListing);
+  try {
+    (void)owner(frame);
+  } catch (const ValueError&) {
+    return false;  // the store is not back in view (or not in place) yet
+  }
+  click("cash");
+  advance("cash");
+  return false;
+}
+
+bool RelistLoop::step_cash() {
+  if (!matches("cash")) return false;  // the Cash tab does not show yet
+  (void)owner(d.frame(target.identity()));
+  if (!matches("open")) throw ValueError(kOpenChanged);
+  click("open");
+  const bool confirm = config.at("confirm").get<bool>();
+  advance(confirm ? "confirm" : "opened", kStageDelay, kOpeningTimeout);
+  return false;
+}
+
+bool RelistLoop::step_confirm() {
+  if (!open_guard()) {
+    hits = 0;
+    return false;
+  }
+  if (++hits < kSightings) return false;
+  if (!open_guard()) {  // once more right before the click
+    hits = 0;
+    return false;
+  }
+  click("confirm_ok");
+  advance("opened", kStageDelay, kOpeningTimeout);
+  return false;
+}
+
+bool RelistLoop::step_opened() {
+  const ScreenFrame frame = d.frame(target.identity());
+  OwnerStoreMatch store;
+  try {
+    store = owner(frame);
+  } catch (const ValueError&) {
+    return false;  // neither counts nor resets
+  }
+  if (!dialog_panels(frame).empty()) return false;
+  if (matches("open")) {
+    hits = 0;
+    return false;
+  }
+  if (config.at("confirm").get<bool>() && matches("confirm_header")) {
+    hits = 0;
+    return false;
+  }
+  if (!disabled_open(frame)) {
+    hits = 0;
+    return false;
+  }
+  if (++hits < kSightings) return false;
+  watch_samples = {{store.button, patch_sample(frame, store.button)},
+                   {store.sold, patch_sample(frame, store.sold)}};
+  cycles += 1;
+  advance("watch");
+  return false;
+}
+
+bool RelistLoop::step_watch() {
+  const ScreenFrame frame = d.frame(target.identity());
+  if (!dialog_panels(frame).empty()) throw ValueError(kUnknownWhileWatching);
+  if (store_in_view(frame)) {
+    hits = 0;
+    if (matches("open")) throw ValueError(kSetupRemains);
+    return false;
+  }
+  // The store is not recognised: gone, unless its controls are still on screen.
+  if (owner_controls_remain(watch_samples, frame)) throw ValueError(kControlsRemain);
+  if (!matches("cash") || !patch_match(permit_sample, d.patch(target.point()))) {
+    throw ValueError(kGoneUnverified);
+  }
+  if (++hits < kSightings) return false;
+  stage = "capture";
+  hits = 0;
+  return true;
+}
+
+}  // namespace varn
