@@ -11,6 +11,8 @@
 #include "desktop/exit_hooks.h"
 #include "platform/sim/world.h"
 #include "support/automations/sale_dialog_painter.h"
+#include "support/automations/screen_desktop.h"
+#include "support/fake_clock.h"
 #include "support/recognition/reference_renderer.h"
 
 namespace varn {
@@ -35,14 +37,17 @@ void BM_ClosingUiVisible(benchmark::State& state) {
   sim::World world;
   ExitHooks hooks;
   bool gone = false;
-  const win32::HWND hwnd = world.create_window(
-      {.pid = kPid, .title = u"MapleStory", .rect = {0, 0, 1920, 1080}, .painter = [&](sim::Surface& s) {
-         if (gone) {
-           s.fill(testing::kGameScene);
-         } else {
-           std::memcpy(s.bgra.data(), game.bgra.data(), game.bgra.size());
-         }
-       }});
+  const win32::HWND hwnd =
+      world.create_window({.pid = kPid,
+                           .title = u"MapleStory",
+                           .rect = {0, 0, 1920, 1080},
+                           .painter = [&](sim::Surface& s) {
+                             if (gone) {
+                               s.fill(testing::kGameScene);
+                             } else {
+                               std::memcpy(s.bgra.data(), game.bgra.data(), game.bgra.size());
+                             }
+                           }});
   world.set_foreground(hwnd);
   Desktop desktop(world.loader(), hooks);
   const WindowIdentity id{hwnd.value, kPid};
@@ -54,13 +59,31 @@ void BM_ClosingUiVisible(benchmark::State& state) {
     gone = true;
     world.invalidate(hwnd);
   }
+  worker.closing_ui_visible();  // the first check also makes the capture surface
   for (auto _ : state) benchmark::DoNotOptimize(worker.closing_ui_visible());
   worker.release_capture();
-  state.counters["check_ms"] =
-      benchmark::Counter(*worker.closure_metrics.get("closure_max_check"));
 }
 // 1: the store still shows (the first patch matches); 0: gone (all three compared).
 BENCHMARK(BM_ClosingUiVisible)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The worker's own share: the same check on a desktop whose surface read is a plain copy.
+void BM_ClosingUiVisibleOwnWork(benchmark::State& state) {
+  testing::FakeClock clock;
+  testing::ScreenDesktop desktop(clock);
+  desktop.game_rect = {0, 0, 1920, 1080};
+  const auto store = reference::render_owner_store(reference::OwnerStore::kFirst, 1.0, {1200, 600},
+                                                   desktop.screen);
+  const Point button{store.button.left + store.button.width / 2,
+                     store.button.top + store.button.height / 2};
+  const Point sold{store.sold.left + store.sold.width / 2, store.sold.top + store.sold.height / 2};
+  CloseReopen worker(desktop, Target(testing::ScreenDesktop::kGame, {100, 1000}, desktop.game_rect),
+                     {button, sold}, {17, 18, 88}, clock.as_clock());
+  testing::fill_rect(desktop.screen, 0, 0, 1920, 1080, testing::kGameScene);
+  worker.closing_ui_visible();
+  for (auto _ : state) benchmark::DoNotOptimize(worker.closing_ui_visible());
+  worker.release_capture();
+}
+BENCHMARK(BM_ClosingUiVisibleOwnWork)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace varn

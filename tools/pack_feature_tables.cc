@@ -36,12 +36,10 @@ int main(int argc, char** argv) {
   }
   try {
     const std::filesystem::path folder = argv[1];
-    varn::reference::RecordedTables t{read(folder, "DIALOG_FEATURES"),
-                                      read(folder, "REOPEN_FEATURES"),
-                                      read(folder, "OWNER_TEXT_VARIANT"),
-                                      read(folder, "CLOSE_TEXT_VARIANT"),
-                                      read(folder, "OWNER_REOPENED_VARIANT"),
-                                      read(folder, "SALE_TITLE")};
+    varn::reference::RecordedTables t{
+        read(folder, "DIALOG_FEATURES"),        read(folder, "REOPEN_FEATURES"),
+        read(folder, "OWNER_TEXT_VARIANT"),     read(folder, "CLOSE_TEXT_VARIANT"),
+        read(folder, "OWNER_REOPENED_VARIANT"), read(folder, "SALE_TITLE")};
     const varn::reference::PackedTables packed = varn::reference::pack_tables(t);
     (void)varn::decode_feature_tables(packed.texts());
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);

@@ -18,7 +18,7 @@ constexpr double kSearchPause = 0.01;  // between message searches, and before t
 constexpr double kCheckPause = 0.005;  // between closure checks
 constexpr int kSearchWidth = 1000;     // the centred rectangle the message is searched in first
 constexpr int kSearchHeight = 500;
-constexpr int kSearchAlign = 8;        // its offset from the window corner is a multiple of this
+constexpr int kSearchAlign = 8;  // its offset from the window corner is a multiple of this
 
 constexpr const char* kOpenChanged =
     "Own-store controls changed. Nothing was closed; try again with your store visible.";
@@ -127,7 +127,8 @@ bool CloseReopen::closing_ui_visible() {
       capture_disabled = true;  // one-shot captures from now on; nothing to report
     }
   }
-  const ScreenFrame frame = capture_reader ? capture_reader->read() : d.region(left, top, width, height);
+  const ScreenFrame frame =
+      capture_reader ? capture_reader->read() : d.region(left, top, width, height);
   const double captured = clock();
   *closure_metrics.find("closure_capture_total") += elapsed_ms(started, captured);
 

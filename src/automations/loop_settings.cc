@@ -6,13 +6,15 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/unicode.h"
 #include "settings/constants.h"
 
 namespace varn {
 
 namespace {
 
-constexpr const char* kInvalidRecord = "Invalid relisting settings. Capture the loop controls again.";
+constexpr const char* kInvalidRecord =
+    "Invalid relisting settings. Capture the loop controls again.";
 constexpr const char* kInvalidConfirm = "Invalid opening confirmation setting.";
 constexpr const char* kNotDigits = "Use whole quantity and meso price values without commas.";
 constexpr const char* kOutOfRange = "Enter a positive quantity and meso price within game limits.";
@@ -132,8 +134,8 @@ void check_complete(const Json& value, const std::vector<std::int64_t>& bounds,
   for (const auto& key : required) {
     if (!captures.contains(key)) refuse(kMissingCaptures);
   }
-  if (!rect || bounds != std::vector<std::int64_t>{rect->left, rect->top, rect->right,
-                                                    rect->bottom}) {
+  if (!rect ||
+      bounds != std::vector<std::int64_t>{rect->left, rect->top, rect->right, rect->bottom}) {
     refuse(kLayoutChanged);
   }
 }
@@ -177,15 +179,21 @@ const Json& validate_loop_settings(const Json& value, bool complete,
 }
 
 Json read_loop_settings(const std::filesystem::path& path) {
-  // read_json_file reads at most one byte beyond the cap, so an oversized file is never read whole.
-  std::optional<Json> doc = read_json_file(path, kLoopSettingsMaxBytes);
-  if (!doc) return default_loop_settings();
+  // At most one byte beyond the cap is read, so an oversized file is never read whole.
+  std::optional<std::string> bytes = read_capped(path, kLoopSettingsMaxBytes);
+  if (!bytes || bytes->size() > kLoopSettingsMaxBytes) return default_loop_settings();
+  // The file is UTF-8 (a byte-order mark is tolerated); other encodings are not read.
+  std::string_view text = *bytes;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (!is_valid_utf8(text)) return default_loop_settings();
+  Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) return default_loop_settings();
   try {
-    validate_loop_settings(*doc);
+    validate_loop_settings(doc);
   } catch (const Error&) {
     return default_loop_settings();
   }
-  return std::move(*doc);
+  return doc;
 }
 
 std::string loop_settings_bytes(const Json& record) {

@@ -24,7 +24,8 @@ constexpr const char* kStoppedByUser = "Relisting stopped by user.";
 constexpr const char* kOpenCovered = "Owner-store area is covered by another window.";
 constexpr const char* kModifiers = "Release shortcut modifiers before relisting.";
 constexpr const char* kControlCovered = "Relisting control is covered by another window.";
-constexpr const char* kStoreMoved = "Owner store moved. Recapture Open Store before using the loop.";
+constexpr const char* kStoreMoved =
+    "Owner store moved. Recapture Open Store before using the loop.";
 constexpr const char* kNotSetupState =
     "Open Store is not in the captured setup state. Inspect the store before looping.";
 constexpr const char* kItemMissing =
@@ -34,7 +35,8 @@ constexpr const char* kLateClick =
     "Double-click timing was delayed. Relisting stopped before sending a late click.";
 constexpr const char* kFieldChanged =
     "TO SELL dialog changed before entering the saved quantity or price.";
-constexpr const char* kSaleChanged = "TO SELL changed. Loop stopped without confirming the listing.";
+constexpr const char* kSaleChanged =
+    "TO SELL changed. Loop stopped without confirming the listing.";
 constexpr const char* kMovedBeforeConfirm = "TO SELL dialog changed before confirmation.";
 constexpr const char* kReadback =
     "Quantity or price readback does not match the captured reference. Loop stopped before "
@@ -100,8 +102,8 @@ std::map<std::string, LoopCapture, std::less<>> read_captures(const Json& config
     const Json& point = entry.at("point");
     capture.point = {point.at(0).get<int>(), point.at(1).get<int>()};
     for (const Json& colour : entry.at("sample")) {
-      capture.sample.push_back({colour.at(0).get<int>(), colour.at(1).get<int>(),
-                                colour.at(2).get<int>()});
+      capture.sample.push_back(
+          {colour.at(0).get<int>(), colour.at(1).get<int>(), colour.at(2).get<int>()});
     }
     out.emplace(key, std::move(capture));
   }
@@ -277,7 +279,8 @@ bool RelistLoop::tick() {
   if (now < next) return false;
   const bool idle = stage == "capture";
   if (!idle && stage != "watch" && now >= deadline) {
-    throw ValueError("Relisting step timed out: " + stage + ". Inspect the game before restarting.");
+    throw ValueError("Relisting step timed out: " + stage +
+                     ". Inspect the game before restarting.");
   }
   set_status();
   next = now + kStepSpacing;

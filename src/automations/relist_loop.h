@@ -51,10 +51,10 @@ struct LoopCapture {
 class RelistLoop : public RelistWorker {
  public:
   // Pacing of the stage machine, seconds.
-  static constexpr double kStepSpacing = 0.03;     // between two steps of one stage
-  static constexpr double kStageDelay = 0.04;      // before the first step of a new stage
-  static constexpr double kStageTimeout = 3;       // deadline of a stage
-  static constexpr double kOpeningTimeout = 5;     // deadline of "confirm" and "opened"
+  static constexpr double kStepSpacing = 0.03;  // between two steps of one stage
+  static constexpr double kStageDelay = 0.04;   // before the first step of a new stage
+  static constexpr double kStageTimeout = 3;    // deadline of a stage
+  static constexpr double kOpeningTimeout = 5;  // deadline of "confirm" and "opened"
   static constexpr double kSecondClickDelay = 0.02;
   static constexpr double kLatestSecondClick = 0.25;
 

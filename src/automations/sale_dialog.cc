@@ -15,10 +15,10 @@ namespace varn {
 
 namespace {
 
-constexpr int kStep = 8;           // the coarse scan's pixel spacing, rows and columns
-constexpr int kMaxGap = 4;         // misses a run survives; the next one ends it
-constexpr int kOvershoot = 40;     // columns scanned past the right edge, so every run ends
-constexpr int kMinRun = 80;        // first-to-last pink sample distance of a panel, px
+constexpr int kStep = 8;        // the coarse scan's pixel spacing, rows and columns
+constexpr int kMaxGap = 4;      // misses a run survives; the next one ends it
+constexpr int kOvershoot = 40;  // columns scanned past the right edge, so every run ends
+constexpr int kMinRun = 80;     // first-to-last pink sample distance of a panel, px
 constexpr int kMaxRun = 320;
 constexpr double kPanelUnits = 149;  // the pink panel's width in dialog units
 constexpr double kTitleRatio = 0.96;

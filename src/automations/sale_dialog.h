@@ -7,8 +7,12 @@
 //
 // The dialog is found by its pink panel (a coarse scan of every eighth pixel of every eighth row),
 // sized by the panel's width (149 dialog units, scales 0.625 to 2 in eighths), and confirmed by its
-// title text (the sale-title mask of the feature tables), colour probes and the orange OK button. A dialog whose "Sell in a
-// bundle" box is ticked is refused. Pure: nothing survives a call.
+// title text (the sale-title mask of the feature tables), colour probes and the orange OK button. A
+// dialog whose "Sell in a bundle" box is ticked is refused. Pure: nothing survives a call.
+//
+// Below scale 0.875 the title's 56 columns fall on so few pixels that no drawing gives 96 % of
+// both its letter and its background cells, so such small dialogs are measured but never
+// confirmed.
 #pragma once
 
 #include <optional>

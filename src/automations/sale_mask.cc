@@ -49,7 +49,8 @@ std::string sale_field_mask(const ScreenFrame& frame, Point point, double scale)
 
 bool sale_mask_matches(std::string_view expected, std::string_view observed) {
   if (expected.size() != kCells || observed.size() != kCells) return false;
-  const std::size_t dark = static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '1'));
+  const std::size_t dark =
+      static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '1'));
   if (dark < kLeastDark) return false;
   std::vector<std::size_t> missing, extra;
   for (std::size_t i = 0; i < kCells; ++i) {

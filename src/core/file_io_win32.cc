@@ -156,9 +156,8 @@ void atomic_bytes(const std::filesystem::path& path, std::string_view content,
     const int close_error = fd.close();
     if (failure == 0) failure = close_error;
   }
-  if (failure == 0 &&
-      ::MoveFileExW(temp.c_str(), path.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+  if (failure == 0 && ::MoveFileExW(temp.c_str(), path.c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     failure = errno_of(::GetLastError());
   }
 

@@ -26,7 +26,8 @@ class TableReader {
     throw ValueError("The recognition table " + std::string(table_) + " is damaged: " + what + ".");
   }
 
-  int integer(const Json& value, const std::string& where, std::int64_t lo = -kCoordinateLimit) const {
+  int integer(const Json& value, const std::string& where,
+              std::int64_t lo = -kCoordinateLimit) const {
     const auto v = as_integer_in(value, lo, kCoordinateLimit);
     if (!v) fail(where + " is not a valid integer");
     return static_cast<int>(*v);
@@ -90,7 +91,9 @@ class TableReader {
   std::string_view table_;
 };
 
-Json decode(std::string_view table, std::string_view text) { return decode_table_text(table, text); }
+Json decode(std::string_view table, std::string_view text) {
+  return decode_table_text(table, text);
+}
 
 }  // namespace
 
@@ -98,21 +101,21 @@ FeatureTables decode_feature_tables(const FeatureTableTexts& texts) {
   FeatureTables t;
   {
     constexpr std::string_view name = "DIALOG_FEATURES";
-    t.dialog_features = TableReader(name).mapping(decode(name, texts.dialog_features),
-                                                  {"name", "retry"});
+    t.dialog_features =
+        TableReader(name).mapping(decode(name, texts.dialog_features), {"name", "retry"});
   }
   {
     constexpr std::string_view name = "REOPEN_FEATURES";
-    t.reopen_features = TableReader(name).mapping(decode(name, texts.reopen_features),
-                                                  {"close", "button", "sold"});
+    t.reopen_features =
+        TableReader(name).mapping(decode(name, texts.reopen_features), {"close", "button", "sold"});
   }
   // One record in two tables: the confirmation recogniser and the reopen worker read the same
   // object.
   t.dialog_features.add("close", *t.reopen_features.find_ref("close"));
   {
     constexpr std::string_view name = "OWNER_TEXT_VARIANT";
-    t.owner_text_variant = TableReader(name).mapping(decode(name, texts.owner_text_variant),
-                                                     {"button", "sold"});
+    t.owner_text_variant =
+        TableReader(name).mapping(decode(name, texts.owner_text_variant), {"button", "sold"});
   }
   {
     constexpr std::string_view name = "CLOSE_TEXT_VARIANT";
@@ -121,8 +124,8 @@ FeatureTables decode_feature_tables(const FeatureTableTexts& texts) {
   }
   {
     constexpr std::string_view name = "OWNER_REOPENED_VARIANT";
-    t.owner_reopened_variant = TableReader(name).mapping(
-        decode(name, texts.owner_reopened_variant), {"button", "sold"});
+    t.owner_reopened_variant =
+        TableReader(name).mapping(decode(name, texts.owner_reopened_variant), {"button", "sold"});
   }
   {
     constexpr std::string_view name = "SALE_TITLE";

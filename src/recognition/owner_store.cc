@@ -40,7 +40,8 @@ class ButtonScan {
   // The sample test reads the bytes directly: this is the one loop over the whole frame.
   bool orange_sample(int x, int y) const {
     if (x >= frame_.width) return false;
-    const std::uint8_t* p = frame_.bgra.data() + (static_cast<std::size_t>(y) * frame_.width + x) * 4;
+    const std::uint8_t* p =
+        frame_.bgra.data() + (static_cast<std::size_t>(y) * frame_.width + x) * 4;
     const int r = p[2];
     const int g = p[1];
     const int b = p[0];
@@ -85,7 +86,8 @@ class ButtonScan {
     while (right + 1 < frame_.width && orange(right + 1, row)) ++right;
     if (right - left < kMinRun || right - left > kMaxRun) return;
     for (const PanelBox& b : found_) {
-      if (std::abs(b.left - left) < kDuplicateDistance && std::abs(b.top - top) < kDuplicateDistance) {
+      if (std::abs(b.left - left) < kDuplicateDistance &&
+          std::abs(b.top - top) < kDuplicateDistance) {
         return;
       }
     }
@@ -115,7 +117,8 @@ OwnerStoreMatch detect_owner_store(const ScreenFrame& frame, const FeatureTables
   for (const PanelBox& box : owner_store_candidates(frame)) {
     const double s = box.width / static_cast<double>(admit_width);
     if (s < kMinScale || s > kMaxScale) continue;
-    const Rgb green = frame.pixel(box.left + round_coordinate(6 * s), box.top - round_coordinate(58 * s));
+    const Rgb green =
+        frame.pixel(box.left + round_coordinate(6 * s), box.top - round_coordinate(58 * s));
     if (!(green.g > green.r + 10 && green.g > green.b + 65)) continue;
     for (const FeatureMap* set : sets) {
       const TextFeature& button = set->at("button");
@@ -125,11 +128,10 @@ OwnerStoreMatch detect_owner_store(const ScreenFrame& frame, const FeatureTables
       if (!close) continue;
       const auto sold = match_owner_text(frame, box.left, box.top, scale, sold_label, options);
       if (!sold) continue;
-      found.push_back(
-          {{box.left + box.width / 2, box.top + box.height / 2},
-           {sold->x + round_coordinate(sold_label.width * sold->factor / 2),
-            sold->y + round_coordinate(sold_label.height * sold->factor / 2)},
-           std::min(close->score, sold->score)});
+      found.push_back({{box.left + box.width / 2, box.top + box.height / 2},
+                       {sold->x + round_coordinate(sold_label.width * sold->factor / 2),
+                        sold->y + round_coordinate(sold_label.height * sold->factor / 2)},
+                       std::min(close->score, sold->score)});
       break;
     }
   }

@@ -94,8 +94,8 @@ std::optional<OwnerTextMatch> match_owner_text(const ScreenFrame& frame, int lef
         const int y = sy + oy;
         int on_missed = 0;
         int off_missed = 0;
-        const bool inside = x + min_x >= 0 && x + max_x < W && y + min_y >= 0 &&
-                            y + max_y < frame.height;
+        const bool inside =
+            x + min_x >= 0 && x + max_x < W && y + min_y >= 0 && y + max_y < frame.height;
         if (options.byte_path && inside) {
           const std::ptrdiff_t base = (static_cast<std::ptrdiff_t>(y) * W + x) * 4;
           on_missed = byte_misses(raw, base, on.offsets, true, on_budget, options.early_stop);

@@ -16,8 +16,8 @@
 namespace varn {
 
 struct OwnerTextMatch {
-  double score = 0;   // 0.85 to 1: mean of the on and off ratios of the best try
-  int x = 0;          // frame top-left of the matched text box
+  double score = 0;  // 0.85 to 1: mean of the on and off ratios of the best try
+  int x = 0;         // frame top-left of the matched text box
   int y = 0;
   double factor = 0;  // the box covers width x factor by height x factor pixels from (x, y)
   friend bool operator==(const OwnerTextMatch&, const OwnerTextMatch&) = default;

@@ -16,8 +16,7 @@ namespace varn {
 
 // The blue of a dialog panel. The only class with inclusive bounds.
 constexpr bool blue_pixel(Rgb c) {
-  return c.r >= 20 && c.r <= 150 && c.g >= 85 && c.b >= 125 && c.b - c.r >= 45 &&
-         c.g - c.r >= 20;
+  return c.r >= 20 && c.r <= 150 && c.g >= 85 && c.b >= 125 && c.b - c.r >= 45 && c.g - c.r >= 20;
 }
 
 // Dialog text: bright and nearly grey.

@@ -67,8 +67,8 @@ const std::vector<std::string>& default_dialog_kinds() {
   return kinds;
 }
 
-std::optional<ShopDialogMatch> search_dialog_record(const ScreenFrame& frame,
-                                                    const PanelBox& panel, std::string_view kind,
+std::optional<ShopDialogMatch> search_dialog_record(const ScreenFrame& frame, const PanelBox& panel,
+                                                    std::string_view kind,
                                                     const TextFeature& record,
                                                     ScanOptions options) {
   const std::optional<HeightRange> window = height_window(kind, record);
@@ -103,11 +103,10 @@ std::optional<ShopDialogMatch> search_dialog_record(const ScreenFrame& frame,
           const int y = sy + oy;
           const auto on_hits = count_hits(frame, on, x, y, true, on_budget, options.early_stop);
           if (!on_hits) continue;
-          const auto off_hits =
-              count_hits(frame, off, x, y, false, off_budget, options.early_stop);
+          const auto off_hits = count_hits(frame, off, x, y, false, off_budget, options.early_stop);
           if (!off_hits) continue;
-          const double score = (static_cast<double>(*on_hits) / n_on +
-                                static_cast<double>(*off_hits) / n_off) / 2;
+          const double score =
+              (static_cast<double>(*on_hits) / n_on + static_cast<double>(*off_hits) / n_off) / 2;
           if (!best || score > best->score) best = Candidate{score, x, y, f};
           // A perfect score cannot be bettered and ties keep the earlier candidate.
           if (close && score == 1.0) return;
@@ -143,7 +142,8 @@ ShopDialogMatch detect_shop_dialog(const ScreenFrame& frame) {
   return detect_shop_dialog(frame, default_dialog_kinds());
 }
 
-ShopDialogMatch detect_shop_dialog(const ScreenFrame& frame, const std::vector<std::string>& kinds) {
+ShopDialogMatch detect_shop_dialog(const ScreenFrame& frame,
+                                   const std::vector<std::string>& kinds) {
   return detect_shop_dialog(frame, kinds, feature_tables());
 }
 

@@ -54,8 +54,8 @@ ShopDialogMatch detect_shop_dialog(const ScreenFrame& frame, const std::vector<s
 // One record tried on one panel as `kind`: the scale and height windows, the search around the
 // record's offset at each factor, then the OK test and, for "name", the field test. nullopt when
 // any of them fails.
-std::optional<ShopDialogMatch> search_dialog_record(const ScreenFrame& frame,
-                                                    const PanelBox& panel, std::string_view kind,
+std::optional<ShopDialogMatch> search_dialog_record(const ScreenFrame& frame, const PanelBox& panel,
+                                                    std::string_view kind,
                                                     const TextFeature& record,
                                                     ScanOptions options = {});
 

@@ -17,7 +17,8 @@ constexpr std::array<std::int8_t, 256> make_alphabet() {
   std::array<std::int8_t, 256> values{};
   values.fill(-1);
   const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(letters[i])] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 64; ++i)
+    values[static_cast<unsigned char>(letters[i])] = static_cast<std::int8_t>(i);
   return values;
 }
 
@@ -73,7 +74,8 @@ std::string inflate_zlib(std::string_view stream, std::size_t max_size) {
     return out;
   }
   if (!message.empty()) throw ValueError(message);
-  if (rc == Z_BUF_ERROR && produced > max_size) throw ValueError("the inflated document is too large");
+  if (rc == Z_BUF_ERROR && produced > max_size)
+    throw ValueError("the inflated document is too large");
   throw ValueError("the zlib stream is incomplete");
 }
 

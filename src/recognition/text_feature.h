@@ -29,15 +29,15 @@ struct HeightRange {
 };
 
 struct TextFeature {
-  int width = 0;        // the text's bounding box
+  int width = 0;  // the text's bounding box
   int height = 0;
-  Point offset;         // box top-left from the anchor's top-left; either part may be negative
-  int panel_width = 0;  // the anchor's width in the reference image
+  Point offset;            // box top-left from the anchor's top-left; either part may be negative
+  int panel_width = 0;     // the anchor's width in the reference image
   std::vector<Point> on;   // box-relative positions in text colour
   std::vector<Point> off;  // box-relative positions not in text colour
-  std::optional<Point> ok_offset;            // shop dialogs: the OK button from the panel corner
-  std::optional<Point> field_offset;         // the store-name dialog's text field
-  std::optional<HeightRange> height_range;   // the close variant's accepted panel heights
+  std::optional<Point> ok_offset;           // shop dialogs: the OK button from the panel corner
+  std::optional<Point> field_offset;        // the store-name dialog's text field
+  std::optional<HeightRange> height_range;  // the close variant's accepted panel heights
   friend bool operator==(const TextFeature&, const TextFeature&) = default;
 };
 

@@ -96,10 +96,9 @@ TEST_F(CloseReopenTest, ConstructionTakesBothPatchesAndStartsFresh) {
   EXPECT_EQ(w->next, 0);
   std::vector<std::pair<std::string, double>> metrics(w->closure_metrics.begin(),
                                                       w->closure_metrics.end());
-  EXPECT_EQ(metrics, (std::vector<std::pair<std::string, double>>{
-                         {"closure_capture_total", 0.0},
-                         {"closure_match_total", 0.0},
-                         {"closure_max_check", 0.0}}));
+  EXPECT_EQ(metrics, (std::vector<std::pair<std::string, double>>{{"closure_capture_total", 0.0},
+                                                                  {"closure_match_total", 0.0},
+                                                                  {"closure_max_check", 0.0}}));
 }
 
 TEST_F(CloseReopenTest, SafetyCheckInOrder) {
@@ -110,8 +109,16 @@ TEST_F(CloseReopenTest, SafetyCheckInOrder) {
   };
   const std::vector<Case> cases = {
       {"all well", [](ScreenDesktop&) {}, ""},
-      {"stop keys held", [](ScreenDesktop& d) { d.down = {17, 18, 88}; }, kEmergency},
-      {"part of the stop keys", [](ScreenDesktop& d) { d.down = {17, 18}; }, ""},
+      {"stop keys held",
+       [](ScreenDesktop& d) {
+         d.down = {17, 18, 88};
+       },
+       kEmergency},
+      {"part of the stop keys",
+       [](ScreenDesktop& d) {
+         d.down = {17, 18};
+       },
+       ""},
       {"stop keys before focus",
        [](ScreenDesktop& d) {
          d.down = {17, 18, 88};
@@ -119,9 +126,16 @@ TEST_F(CloseReopenTest, SafetyCheckInOrder) {
        },
        kEmergency},
       {"no foreground", [](ScreenDesktop& d) { d.front = std::nullopt; }, kFocus},
-      {"another window in front", [](ScreenDesktop& d) { d.front = WindowIdentity{9, 9}; }, kFocus},
+      {"another window in front",
+       [](ScreenDesktop& d) {
+         d.front = WindowIdentity{9, 9};
+       },
+       kFocus},
       {"same handle, other process",
-       [](ScreenDesktop& d) { d.front = WindowIdentity{ScreenDesktop::kGame.handle, 1}; }, kFocus},
+       [](ScreenDesktop& d) {
+         d.front = WindowIdentity{ScreenDesktop::kGame.handle, 1};
+       },
+       kFocus},
       {"window moved", [](ScreenDesktop& d) { d.game_rect.left += 1; }, kFocus},
       {"focus before cover",
        [](ScreenDesktop& d) {
@@ -129,7 +143,11 @@ TEST_F(CloseReopenTest, SafetyCheckInOrder) {
          d.point_owner = std::nullopt;
        },
        kFocus},
-      {"permit covered", [](ScreenDesktop& d) { d.point_owner = WindowIdentity{9, 9}; }, kCovered},
+      {"permit covered",
+       [](ScreenDesktop& d) {
+         d.point_owner = WindowIdentity{9, 9};
+       },
+       kCovered},
   };
   for (const Case& c : cases) {
     FakeClock case_clock;
@@ -235,7 +253,10 @@ TEST_F(CloseReopenTest, ClosedStoreNeedsTwoEmptyChecksInARow) {
   const std::vector<bool> store_seen = {true, false, true, false, false};
   std::vector<bool> answers;
   for (bool seen : store_seen) {
-    if (seen) show_store(); else hide_store();
+    if (seen)
+      show_store();
+    else
+      hide_store();
     answers.push_back(w->tick());
     clock.advance(0.005);
   }

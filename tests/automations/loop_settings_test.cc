@@ -38,7 +38,9 @@ Json colours(std::size_t n) {
   return list;
 }
 
-Json capture(int x, int y, std::size_t n = 48) { return {{"point", {x, y}}, {"sample", colours(n)}}; }
+Json capture(int x, int y, std::size_t n = 48) {
+  return {{"point", {x, y}}, {"sample", colours(n)}};
+}
 
 std::string mask(char fill = '1') { return std::string(kSaleMaskLength, fill); }
 
@@ -57,6 +59,16 @@ Json ready_record() {
   r["sale_reference"] = {
       {"quantity", "5"}, {"price", "1000"}, {"quantity_mask", mask()}, {"price_mask", mask('0')}};
   return r;
+}
+
+// The UTF-16 little-endian bytes, with a byte-order mark, of ASCII text.
+std::string utf16(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) {
+    out.push_back(c);
+    out.push_back('\0');
+  }
+  return out;
 }
 
 std::string message_of(const Json& value, bool complete = false,
@@ -298,6 +310,7 @@ TEST_F(LoopSettingsFileTest, ReaderFallsBackToDefaults) {
       {"eighth key", valid.substr(0, valid.size() - 1) + ", \"x\": 0}"},
       {"not JSON", "{\"version\": 1,"},
       {"not UTF-8", "\"\xff\""},
+      {"UTF-16", utf16(valid)},
       {"empty", ""},
       {"invalid amount", R"({"version": 1, "rect": [], "captures": {}, "quantity": "0", )"
                          R"("price": "", "confirm": true, "sale_reference": null})"},
@@ -328,15 +341,17 @@ TEST_F(LoopSettingsFileTest, WriterWritesOneLineInRecordOrder) {
   r["captures"]["open"]["sample"] = colours(48);
   r["price"] = "250";
   r["confirm"] = false;
-  r["sale_reference"] = {
-      {"quantity", "1"}, {"price", "2\u00e9\U0001F600"}, {"quantity_mask", mask()},
-      {"price_mask", mask('0')}};
+  r["sale_reference"] = {{"quantity", "1"},
+                         {"price", "2\u00e9\U0001F600"},
+                         {"quantity_mask", mask()},
+                         {"price_mask", mask('0')}};
   write_loop_settings(path(), r);
   std::string samples;
   for (int i = 0; i < 48; ++i) samples += (i ? ", [" : "[") + std::to_string(i) + ", 0, 255]";
   EXPECT_EQ(read_file(path()),
             R"({"version": 1, "rect": [0, 0, 800, 600], "captures": {"open": {"point": [10, 20], )"
-            R"("sample": [)" + samples +
+            R"("sample": [)" +
+                samples +
                 R"(]}}, "quantity": "1", "price": "250", "confirm": false, "sale_reference": )"
                 R"({"quantity": "1", "price": "2\u00e9\ud83d\ude00", "quantity_mask": ")" +
                 mask() + R"(", "price_mask": ")" + mask('0') + R"("}})");
@@ -349,8 +364,8 @@ TEST_F(LoopSettingsFileTest, WriterRefusesAboveTheCapAndKeepsTheOldFile) {
   Json r = default_loop_settings();
   const std::size_t base = loop_settings_bytes(r).size();
   // The reference's free texts let the record grow to any size.
-  r["sale_reference"] = {{"quantity", ""}, {"price", ""}, {"quantity_mask", mask()},
-                         {"price_mask", mask()}};
+  r["sale_reference"] = {
+      {"quantity", ""}, {"price", ""}, {"quantity_mask", mask()}, {"price_mask", mask()}};
   const std::size_t with_ref = loop_settings_bytes(r).size();
   ASSERT_GT(with_ref, base);
   r["sale_reference"]["quantity"] = std::string(kLoopSettingsMaxBytes - with_ref, 'q');

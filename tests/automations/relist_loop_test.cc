@@ -23,13 +23,12 @@ namespace varn {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::IsSupersetOf;
 using ::varn::reference::ShopDialog;
 using ::varn::testing::PermitAnswer;
+using ::varn::testing::relist_refusal;
 using ::varn::testing::RelistFixture;
 using ::varn::testing::RelistGame;
-using ::varn::testing::relist_refusal;
 using ::varn::testing::RunHarness;
 using ::varn::testing::SimGame;
 
@@ -188,7 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
     Checks, RelistSafeTest,
     ::testing::Values(
         SafeCase{"game behind another window",
-                 [](RelistTest& t) { t.world.set_foreground(cover(t.world, {20, 20})); },
+                 [](RelistTest& t) {
+                   t.world.set_foreground(cover(t.world, {20, 20}));
+                 },
                  "Focus the captured game window."},
         // The emergency chord includes Ctrl and Alt: it is named before the modifiers.
         SafeCase{"emergency chord held",
@@ -209,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
         SafeCase{"nothing wrong", [](RelistTest&) {}, ""}),
     [](const ::testing::TestParamInfo<SafeCase>& info) {
       std::string name = info.param.what;
-      std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+      std::replace_if(
+          name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
       return name;
     });
 
@@ -326,7 +328,8 @@ TEST_F(RelistGuardTest, OwnerWantsOpenStoreBetweenSoldItemsAndCloseStore) {
     RelistLoop& loop = make_loop(config);
     const std::string failure =
         relist_refusal([&] { (void)loop.owner(desktop.frame(game.identity())); });
-    EXPECT_EQ(failure, c.fits ? "" : "Owner store moved. Recapture Open Store before using the loop.")
+    EXPECT_EQ(failure,
+              c.fits ? "" : "Owner store moved. Recapture Open Store before using the loop.")
         << c.at.x << ", " << c.at.y;
   }
   RelistLoop& loop = make_loop(good);
@@ -408,16 +411,16 @@ TEST_F(RelistCycleTest, OneCycleListsOpensWatchesAndHandsBack) {
   store.sell_outs = {0.5};
   RelistLoop& loop = begun_loop(true);
   ASSERT_TRUE(cycle(loop, 5));
-  EXPECT_THAT(stages, ElementsAre("etc", "item", "item_second", "sale", "quantity", "price",
-                                  "sale_ok", "listed", "cash", "confirm", "opened", "watch",
-                                  "capture"));
+  EXPECT_THAT(stages,
+              ElementsAre("etc", "item", "item_second", "sale", "quantity", "price", "sale_ok",
+                          "listed", "cash", "confirm", "opened", "watch", "capture"));
   // Ctrl+A before each field's digits, the digits as saved, no Enter; the listing is confirmed by
   // OK only.
-  EXPECT_THAT(sent(), ElementsAre("click etc", "click item", "click item", "click quantity",
-                                  "down 29", "down 30", "up 30", "up 29", "type 5", "click price",
-                                  "down 29", "down 30", "up 30", "up 29", "type 2", "type 5",
-                                  "type 0", "click ok", "click cash", "click open",
-                                  "click confirm_ok"));
+  EXPECT_THAT(sent(),
+              ElementsAre("click etc", "click item", "click item", "click quantity", "down 29",
+                          "down 30", "up 30", "up 29", "type 5", "click price", "down 29",
+                          "down 30", "up 30", "up 29", "type 2", "type 5", "type 0", "click ok",
+                          "click cash", "click open", "click confirm_ok"));
   ASSERT_EQ(store.listings.size(), 1u);
   EXPECT_EQ(store.listings[0].quantity, "5");
   EXPECT_EQ(store.listings[0].price, "250");
@@ -425,9 +428,8 @@ TEST_F(RelistCycleTest, OneCycleListsOpensWatchesAndHandsBack) {
   EXPECT_EQ(loop.hits, 0);
   EXPECT_FALSE(loop.selecting);
   EXPECT_EQ(loop.watch_samples.size(), 2u);
-  EXPECT_EQ(loop.watch_samples[0].first,
-            (Point{store.close_store().x - game.rect().left,
-                   store.close_store().y - game.rect().top}));
+  EXPECT_EQ(loop.watch_samples[0].first, (Point{store.close_store().x - game.rect().left,
+                                                store.close_store().y - game.rect().top}));
   // Idle again: later calls answer false and step nothing.
   world.clear_input_log();
   for (int i = 0; i < 20; ++i) EXPECT_FALSE(step(loop));
@@ -449,7 +451,8 @@ TEST_F(RelistCycleTest, StatusTextNamesTheStageOfTheStepAndTheOpenings) {
   RelistLoop& loop = begun_loop();
   step(loop);  // not due yet: 0.04 s after begin
   EXPECT_EQ(session.reason, "Clicking. Stop when shop setup opens.");
-  ASSERT_TRUE(step_until(loop, [&] { return loop.stage == "item"; }, 1));
+  ASSERT_TRUE(step_until(
+      loop, [&] { return loop.stage == "item"; }, 1));
   EXPECT_EQ(session.reason, "Relisting loop: etc | verified openings: 0.");
   loop.cycles = 2;
   ASSERT_TRUE(step_to(loop, "quantity"));
@@ -490,8 +493,9 @@ TEST_F(RelistSecondClickTest, IsNotSentLater) {
 }
 
 TEST_F(RelistCycleTest, AMissingItemIsNeverClicked) {
-  store.item_stock = 0;
   RelistLoop& loop = begun_loop();
+  store.item_stock = 0;  // sold elsewhere since the capture
+  store.repaint();
   EXPECT_EQ(fail_within(loop, 1),
             "Selected item is missing or changed. Loop stopped without listing another item.");
   EXPECT_EQ(loop.stage, "item");
@@ -505,6 +509,15 @@ TEST_F(RelistCycleTest, AnItemThatChangesAfterTheFirstClickGetsNoSecond) {
   store.repaint();
   EXPECT_EQ(fail_within(loop, 1), "Item changed before its double-click completed.");
   EXPECT_EQ(store.item_clicks, 1);
+}
+
+TEST_F(RelistCycleTest, ATOSellRefusalOtherThanNoDialogEndsTheWait) {
+  RelistLoop& loop = begun_loop();
+  store.bundle_ticked = true;
+  EXPECT_EQ(fail_within(loop, 1),
+            "Bundle selling is not supported by the relisting loop. Uncheck Sell in a bundle.");
+  EXPECT_EQ(loop.stage, "sale");
+  EXPECT_EQ(store.focus(), RelistGame::Field::kNone);
 }
 
 TEST_F(RelistCycleTest, ATOSellDialogThatMovedIsNotTypedInto) {
@@ -532,6 +545,7 @@ TEST_F(RelistCycleTest, ADialogChangeDuringCtrlAStopsTheChordAndReleasesIt) {
   world.clear_input_log();
   EXPECT_EQ(fail_within(loop, 1), "Keyboard action stopped: game focus or target changed.");
   world.remove_hook(hook);
+  store.sale_origin.x -= 2;  // names the clicks by the dialog's place when they went out
   EXPECT_THAT(sent(), ElementsAre("click quantity", "down 29", "up 29"));
   EXPECT_FALSE(loop.selecting);
   EXPECT_FALSE(world.key_down(17));
@@ -591,7 +605,8 @@ TEST_F(RelistCycleTest, ListedWaitsWhileTOSellIsOpenAndWhileTheStoreIsHidden) {
   // The store's window hidden for a while after TO SELL closed.
   store.overpaint = [](ScreenFrame& f) { reference::fill(f, {40, 60, 260, 200}, {24, 28, 36}); };
   store.repaint();
-  ASSERT_TRUE(step_until(loop, [&] { return !store.sale_open(); }, 1));
+  ASSERT_TRUE(step_until(
+      loop, [&] { return !store.sale_open(); }, 1));
   EXPECT_GE(clock.now() - listed_at, 0.5);
   for (int i = 0; i < 30; ++i) step(loop);
   EXPECT_EQ(loop.stage, "listed");
@@ -613,10 +628,12 @@ TEST_F(RelistCycleTest, TheConfirmationMustShowOnTwoDueStepsInARowAndOnceMore) {
   store.confirm_latency = 0.01;
   RelistLoop& loop = begun_loop(true);
   ASSERT_TRUE(step_to(loop, "confirm"));
-  ASSERT_TRUE(step_until(loop, [&] { return loop.hits == 1; }, 1));
+  ASSERT_TRUE(step_until(
+      loop, [&] { return loop.hits == 1; }, 1));
   // One due step without the header: the count starts again.
   store.set_store(RelistGame::Store::kSetup);
-  ASSERT_TRUE(step_until(loop, [&] { return loop.hits == 0; }, 1));
+  ASSERT_TRUE(step_until(
+      loop, [&] { return loop.hits == 0; }, 1));
   store.set_store(RelistGame::Store::kConfirming);
   const double shown = clock.now();
   ASSERT_TRUE(step_to(loop, "opened", 1));
@@ -629,7 +646,8 @@ TEST_F(RelistCycleTest, OpenedCountsOnlyStepsThatSeeTheOpenStore) {
   store.open_latency = 0.01;
   RelistLoop& loop = begun_loop(false);
   ASSERT_TRUE(step_to(loop, "opened"));
-  ASSERT_TRUE(step_until(loop, [&] { return loop.hits == 1; }, 1));
+  ASSERT_TRUE(step_until(
+      loop, [&] { return loop.hits == 1; }, 1));
   // A step that cannot recognise the store neither counts nor resets.
   store.overpaint = [](ScreenFrame& f) { reference::fill(f, {40, 60, 260, 200}, {24, 28, 36}); };
   store.repaint();
@@ -640,7 +658,8 @@ TEST_F(RelistCycleTest, OpenedCountsOnlyStepsThatSeeTheOpenStore) {
   // The setup look again resets.
   store.overpaint = nullptr;
   store.set_store(RelistGame::Store::kSetup);
-  ASSERT_TRUE(step_until(loop, [&] { return loop.hits == 0; }, 1));
+  ASSERT_TRUE(step_until(
+      loop, [&] { return loop.hits == 0; }, 1));
   EXPECT_EQ(loop.cycles, 0);
   store.set_store(RelistGame::Store::kOpen);
   ASSERT_TRUE(step_to(loop, "watch", 1));
@@ -648,15 +667,18 @@ TEST_F(RelistCycleTest, OpenedCountsOnlyStepsThatSeeTheOpenStore) {
 }
 
 TEST_F(RelistCycleTest, WatchNeverTimesOutAndNeedsTheStoreGoneTwiceInARow) {
-  store.sell_outs = {20};
+  store.sell_outs = {10};
   RelistLoop& loop = begun_loop(false);
   ASSERT_TRUE(step_to(loop, "watch"));
-  EXPECT_FALSE(until_handed_back(loop, 10));  // an open store is watched for as long as it is
+  // Past the 3 s a stage would have: an open store is watched for as long as it is open.
+  EXPECT_FALSE(until_handed_back(loop, 3.5));
   // Gone for one due step, then back: the count starts again.
   store.set_store(RelistGame::Store::kNone);
-  ASSERT_TRUE(step_until(loop, [&] { return loop.hits == 1; }, 1));
+  ASSERT_TRUE(step_until(
+      loop, [&] { return loop.hits == 1; }, 1));
   store.set_store(RelistGame::Store::kOpen);
-  ASSERT_TRUE(step_until(loop, [&] { return loop.hits == 0; }, 1));
+  ASSERT_TRUE(step_until(
+      loop, [&] { return loop.hits == 0; }, 1));
   EXPECT_EQ(loop.stage, "watch");
   store.set_store(RelistGame::Store::kNone);
   const double gone = clock.now();
@@ -679,6 +701,7 @@ TEST_F(RelistCycleTest, SafetyRunsOnEveryCallEvenBeforeTheNextStepIsDue) {
 
 struct WatchCase {
   const char* what;
+  double sell_out;  // seconds from the opening to the sell-out
   std::function<void(RelistTest&)> arrange;
   const char* message;
 };
@@ -686,7 +709,7 @@ struct WatchCase {
 class RelistWatchTest : public RelistTest, public ::testing::WithParamInterface<WatchCase> {};
 
 TEST_P(RelistWatchTest, StopsOnAnUnexpectedSight) {
-  store.sell_outs = {0.3};
+  store.sell_outs = {GetParam().sell_out};
   RelistLoop& loop = begun_loop(false);
   ASSERT_TRUE(step_to(loop, "watch"));
   GetParam().arrange(*this);
@@ -699,12 +722,11 @@ TEST_P(RelistWatchTest, StopsOnAnUnexpectedSight) {
 INSTANTIATE_TEST_SUITE_P(
     Sights, RelistWatchTest,
     ::testing::Values(
-        WatchCase{"UnknownDialog", [](RelistTest& t) { t.store.show_unknown_dialog(true); },
+        WatchCase{"UnknownDialog", 100, [](RelistTest& t) { t.store.show_unknown_dialog(true); },
                   "Unknown dialog while watching the shop. Loop stopped without clicking."},
         // The green mark gone: the store is not recognised, yet Close Store still shows.
-        WatchCase{"ControlsRemain",
+        WatchCase{"ControlsRemain", 100,
                   [](RelistTest& t) {
-                    t.store.sell_outs.clear();
                     t.store.overpaint = [](ScreenFrame& f) {
                       reference::fill(f, {183, 156, 12, 12}, {50, 42, 38});
                     };
@@ -712,11 +734,11 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "Owner-store controls remain visible but are not uniquely recognized. Loop "
                   "stopped."},
-        WatchCase{"CashTabGone",
+        WatchCase{"CashTabGone", 0.3,
                   [](RelistTest& t) { t.store.tab_after_sell_out = RelistGame::Tab::kEtc; },
                   "Shop disappeared but Cash inventory or the permit is not verified. Loop "
                   "stopped."},
-        WatchCase{"PermitGone",
+        WatchCase{"PermitGone", 0.3,
                   [](RelistTest& t) {
                     t.store.overpaint = [](ScreenFrame& f) {
                       reference::fill(f, {604, 424, 32, 32}, {70, 70, 78});
@@ -724,11 +746,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "Shop disappeared but Cash inventory or the permit is not verified. Loop "
                   "stopped."},
-        WatchCase{"SetupAgain",
-                  [](RelistTest& t) {
-                    t.store.sell_outs.clear();
-                    t.store.set_store(RelistGame::Store::kSetup);
-                  },
+        WatchCase{"SetupAgain", 100,
+                  [](RelistTest& t) { t.store.set_store(RelistGame::Store::kSetup); },
                   "Store is no longer open but its setup remains visible. Inspect it manually."}),
     [](const ::testing::TestParamInfo<WatchCase>& info) { return info.param.what; });
 
@@ -749,9 +768,8 @@ TEST_P(RelistTimeoutTest, AStageFailsOnItsFirstDueStepAtTheDeadline) {
   const double entered = clock.now();
   const double deadline = loop.deadline;
   EXPECT_NEAR(deadline - entered, c.timeout, kPoll + 1e-9);
-  EXPECT_EQ(fail_within(loop, c.timeout + 1),
-            std::string("Relisting step timed out: ") + c.stage +
-                ". Inspect the game before restarting.");
+  EXPECT_EQ(fail_within(loop, c.timeout + 1), std::string("Relisting step timed out: ") + c.stage +
+                                                  ". Inspect the game before restarting.");
   EXPECT_GE(clock.now(), deadline);
   EXPECT_LT(clock.now(), deadline + RelistLoop::kStepSpacing + kPoll);
 }
@@ -763,11 +781,95 @@ INSTANTIATE_TEST_SUITE_P(
         TimeoutCase{"NoTOSell", "sale", [](RelistGame& g) { g.sale_opens = false; }, 3},
         // A dialog that shows exactly at the deadline is too late: the deadline is tested first.
         TimeoutCase{"TOSellAtTheDeadline", "sale", [](RelistGame& g) { g.sale_latency = 3; }, 3},
-        TimeoutCase{"NoConfirmation", "confirm",
-                    [](RelistGame& g) { g.confirm_message = false; }, 5},
-        TimeoutCase{"StoreNeverOpens", "opened", [](RelistGame& g) { g.store_opens = false; },
-                    5}),
+        TimeoutCase{"NoConfirmation", "confirm", [](RelistGame& g) { g.confirm_message = false; },
+                    5},
+        TimeoutCase{"StoreNeverOpens", "opened", [](RelistGame& g) { g.store_opens = false; }, 5}),
     [](const ::testing::TestParamInfo<TimeoutCase>& info) { return info.param.what; });
+
+// --- Whole relisting cycles through the click session ------------------------------------------
+
+class RelistWholeRunTest : public RelistTest {
+ public:
+  RelistWholeRunTest() : run(session, clock) {
+    run.before_tick = [this] {
+      game.update();
+      store.update();
+    };
+    run.after_tick = [this] {
+      if (reasons.empty() || reasons.back() != session.reason) reasons.push_back(session.reason);
+    };
+  }
+
+  // A relisting run as the window starts it: the session, both dialog handlers, the worker.
+  void start_relisting(const Json& config) {
+    const DialogCalibration name = game.calibrate(ShopDialog::kName, desktop);
+    const DialogCalibration retry = game.calibrate(ShopDialog::kRetry, desktop);
+    session.start(game.target(), 10, 120);
+    session.auto_name = std::make_unique<AutoName>(desktop, game.target(), name, "Varn Store",
+                                                   session.stop_keys, clock.as_clock());
+    session.auto_retry = std::make_unique<AutoRetry>(desktop, game.target(), retry,
+                                                     session.stop_keys, clock.as_clock());
+    session.loop = std::make_unique<RelistLoop>(session, config);
+    world.clear_input_log();
+  }
+
+  RelistLoop& worker() { return static_cast<RelistLoop&>(*session.loop); }
+
+  RunHarness run;
+  std::vector<std::string> reasons;
+};
+
+TEST_F(RelistWholeRunTest, TwoCyclesRelistAndReopenThroughThePermit) {
+  const Json config = settings(true);
+  game.permit_answers = {PermitAnswer::kNameDialog, PermitAnswer::kNameDialog};
+  store.sell_outs = {1.5, 1.0};
+  start_relisting(config);
+
+  // Cycle 1 starts from the permit run: double-clicks, the name, the store seen twice, begin.
+  ASSERT_TRUE(run.run_until([&] { return worker().stage != "capture"; }, 5)) << session.reason;
+  EXPECT_EQ(game.submitted, std::vector<std::string>{"Varn Store"});
+  ASSERT_TRUE(run.run_until([&] { return worker().cycles == 1; }, 5)) << session.reason;
+  // Sold out: the worker hands back and the session reopens the store with the permit.
+  ASSERT_TRUE(run.run_until([&] { return worker().stage == "capture"; }, 5)) << session.reason;
+  EXPECT_TRUE(session.restock_mode);
+  const std::size_t permit_clicks = game.permit_clicks.size();
+  ASSERT_TRUE(run.run_until([&] { return worker().stage != "capture"; }, 5)) << session.reason;
+  EXPECT_GT(game.permit_clicks.size(), permit_clicks);
+  EXPECT_EQ(game.submitted.size(), 2u);
+  ASSERT_TRUE(run.run_until([&] { return worker().cycles == 2; }, 5)) << session.reason;
+  ASSERT_TRUE(run.run_until([&] { return worker().stage == "capture"; }, 5)) << session.reason;
+
+  // Back to the permit: nothing answers any more, and the run keeps trying.
+  run.run_for(0.5);
+  EXPECT_TRUE(session.active) << session.reason;
+  EXPECT_EQ(worker().cycles, 2);
+  EXPECT_EQ(store.openings, 2);
+  EXPECT_EQ(store.sell_outs_done, 2);
+  ASSERT_EQ(store.listings.size(), 2u);
+  for (const RelistGame::Listing& l : store.listings) {
+    EXPECT_EQ(l.quantity, "5");
+    EXPECT_EQ(l.price, "250");
+  }
+  EXPECT_EQ(store.confirm_clicks, 2);
+  EXPECT_THAT(reasons, IsSupersetOf({"Name submitted. Waiting for the store or the known failure "
+                                     "message.",
+                                     "Relisting loop: sale | verified openings: 0.",
+                                     "Relisting loop: watch | verified openings: 1.",
+                                     "Relisting loop: sale | verified openings: 1.",
+                                     "Relisting loop: watch | verified openings: 2."}));
+  EXPECT_TRUE(stops.empty());
+}
+
+TEST_F(RelistWholeRunTest, AWorkerFailureStopsTheRunWithItsSentence) {
+  const Json config = settings(true);
+  game.permit_answers = {PermitAnswer::kNameDialog};
+  store.item_stock = 0;
+  start_relisting(config);
+  EXPECT_TRUE(run.run_for(5));
+  EXPECT_THAT(stops, ElementsAre("Selected item is missing or changed. Loop stopped without "
+                                 "listing another item."));
+  EXPECT_EQ(session.reason, stops.back());
+}
 
 }  // namespace
 }  // namespace varn

@@ -194,15 +194,14 @@ TEST(SaleRowRuns, GapsAndEdges) {
   fill_rect(row, 120, 0, 121, 1, kSalePink);  // 4 misses (88..112), then pink at 120
   fill_rect(row, 168, 0, 169, 1, kSalePink);  // 5 misses (128..160) ended the run first
   fill_rect(row, 360, 0, 400, 1, kSalePink);  // reaches the last column
-  EXPECT_EQ(sale_row_runs(row, 0),
-            (std::vector<PinkRun>{{0, 120}, {168, 168}, {360, 392}}));
+  EXPECT_EQ(sale_row_runs(row, 0), (std::vector<PinkRun>{{0, 120}, {168, 168}, {360, 392}}));
   EXPECT_TRUE(sale_row_runs(row, 1).empty()) << "a row outside the frame reads black";
 }
 
 TEST(SalePanelScale, EighthsFromFiveEighthsToTwo) {
   const std::vector<std::pair<int, std::optional<double>>> cases = {
-      {83, std::nullopt}, {84, 0.625}, {149, 1.0}, {158, 1.0}, {159, 1.125},
-      {307, 2.0},         {308, std::nullopt}};
+      {83, std::nullopt}, {84, 0.625}, {149, 1.0},         {158, 1.0},
+      {159, 1.125},       {307, 2.0},  {308, std::nullopt}};
   for (const auto& [width, scale] : cases) EXPECT_EQ(sale_panel_scale(width), scale) << width;
 }
 

@@ -54,9 +54,13 @@ TEST(SaleMaskMatches, OneMissingCellPerFullHundred) {
     int missing;
     bool match;
   };
-  for (const Case& c : std::vector<Case>{
-           {99, 0, true}, {99, 1, false}, {100, 1, true}, {199, 1, true}, {199, 2, false},
-           {200, 2, true}, {200, 3, false}}) {
+  for (const Case& c : std::vector<Case>{{99, 0, true},
+                                         {99, 1, false},
+                                         {100, 1, true},
+                                         {199, 1, true},
+                                         {199, 2, false},
+                                         {200, 2, true},
+                                         {200, 3, false}}) {
     const std::string expected = reference(c.dark);
     std::string observed = expected;
     // Missing cells from columns 3 apart, so they never form a caret line.
@@ -147,7 +151,8 @@ TEST_P(SaleMaskRoundTrip, ReferenceOfTheDetectedDialog) {
                               .caret = caret});
     const SalePoints sale = detect_sale_dialog(frame);
     const double s = (sale.price.y - sale.quantity.y) / 28.0;
-    return std::pair{sale_field_mask(frame, sale.quantity, s), sale_field_mask(frame, sale.price, s)};
+    return std::pair{sale_field_mask(frame, sale.quantity, s),
+                     sale_field_mask(frame, sale.price, s)};
   };
   const auto [quantity, price] = masks("25", "1500", Caret::kNone);
   const auto with_caret = masks("25", "1500", Caret::kPrice);

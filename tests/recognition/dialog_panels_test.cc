@@ -82,10 +82,10 @@ TEST(DialogPanels, LaterMeasurementsWithin15PixelsOnBothAxesAreDropped) {
     std::vector<PanelBox> panels;
   };
   const Case cases[] = {
-      {15, 0, {{100, 40, 157, 100}}},                          // 15 and 0 apart: dropped
-      {16, 0, {{100, 40, 157, 48}, {116, 40, 284, 100}}},     // 16 apart: kept
-      {15, 54, {{100, 40, 157, 100}}},                         // 15 and 15 apart: dropped
-      {15, 55, {{100, 40, 157, 100}, {115, 56, 285, 84}}},    // 15 and 16 apart: kept
+      {15, 0, {{100, 40, 157, 100}}},                       // 15 and 0 apart: dropped
+      {16, 0, {{100, 40, 157, 48}, {116, 40, 284, 100}}},   // 16 apart: kept
+      {15, 54, {{100, 40, 157, 100}}},                      // 15 and 15 apart: dropped
+      {15, 55, {{100, 40, 157, 100}, {115, 56, 285, 84}}},  // 15 and 16 apart: kept
   };
   for (const Case& c : cases) {
     ScreenFrame f = blank_frame(640, 300);
@@ -125,8 +125,9 @@ TEST(DialogPanels, PanelsComeInScanOrder) {
   fill(f, {700, 300, 300, 100}, kBlue);
   fill(f, {100, 300, 300, 100}, kBlue);
   fill(f, {500, 40, 300, 100}, kBlue);
-  EXPECT_EQ(dialog_panels(f), (std::vector<PanelBox>{
-                                  {500, 40, 300, 100}, {100, 300, 300, 100}, {700, 300, 300, 100}}));
+  EXPECT_EQ(
+      dialog_panels(f),
+      (std::vector<PanelBox>{{500, 40, 300, 100}, {100, 300, 300, 100}, {700, 300, 300, 100}}));
 }
 
 }  // namespace

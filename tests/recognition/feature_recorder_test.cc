@@ -13,8 +13,10 @@ namespace {
 TEST(FeatureRecorder, RebuildsTheCommittedTables) {
   const reference::RecordedTables recorded = reference::record_feature_tables();
   const FeatureTableTexts& shipped = shipped_feature_table_texts();
-  EXPECT_EQ(recorded.dialog_features, decode_table_text("DIALOG_FEATURES", shipped.dialog_features));
-  EXPECT_EQ(recorded.reopen_features, decode_table_text("REOPEN_FEATURES", shipped.reopen_features));
+  EXPECT_EQ(recorded.dialog_features,
+            decode_table_text("DIALOG_FEATURES", shipped.dialog_features));
+  EXPECT_EQ(recorded.reopen_features,
+            decode_table_text("REOPEN_FEATURES", shipped.reopen_features));
   EXPECT_EQ(recorded.owner_text_variant,
             decode_table_text("OWNER_TEXT_VARIANT", shipped.owner_text_variant));
   EXPECT_EQ(recorded.close_text_variant,

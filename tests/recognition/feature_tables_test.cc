@@ -37,29 +37,166 @@ struct Expected {
 
 const std::vector<Expected>& expected() {
   static const std::vector<Expected> all = {
-      {"DIALOG_FEATURES", "name", 407, 23, {22, 31}, 518, Point{368, 183}, Point{257, 91},
-       std::nullopt, 160, 100, {0, 401, 0, 18}, {2, 405, 0, 22}, true,
-       {{0, 0}, {8, 0}, {7, 1}, {158, 1}, {17, 2}}, {{9, 0}, {88, 0}, {169, 0}, {249, 0}, {329, 0}}},
-      {"DIALOG_FEATURES", "retry", 282, 20, {116, 36}, 518, Point{472, 136}, std::nullopt,
-       std::nullopt, 160, 100, {0, 281, 0, 16}, {1, 281, 0, 19}, true,
-       {{0, 0}, {193, 0}, {91, 1}, {1, 2}, {92, 2}}, {{1, 0}, {49, 0}, {100, 0}, {148, 0}, {198, 0}}},
-      {"REOPEN_FEATURES", "close", 231, 28, {43, 27}, 323, Point{229, 111}, std::nullopt,
-       std::nullopt, 100, 100, {0, 229, 0, 27}, {0, 226, 0, 27}, true, {}, {}},
-      {"REOPEN_FEATURES", "button", 68, 9, {17, 4}, 98, std::nullopt, std::nullopt, std::nullopt,
-       79, 100, {0, 67, 0, 8}, {0, 67, 0, 8}, true, {}, {}},
-      {"REOPEN_FEATURES", "sold", 69, 10, {15, -63}, 98, std::nullopt, std::nullopt, std::nullopt,
-       100, 100, {1, 68, 0, 9}, {0, 68, 0, 9}, true,
-       {{2, 0}, {3, 0}, {10, 0}, {12, 0}, {22, 0}}, {{0, 0}, {7, 0}, {15, 0}, {21, 0}, {31, 0}}},
-      {"OWNER_TEXT_VARIANT", "button", 68, 9, {17, 5}, 99, std::nullopt, std::nullopt,
-       std::nullopt, 90, 100, {0, 67, 0, 8}, {0, 65, 0, 8}, false, {}, {}},
-      {"OWNER_TEXT_VARIANT", "sold", 69, 10, {15, -62}, 99, std::nullopt, std::nullopt,
-       std::nullopt, 100, 100, {0, 68, 0, 9}, {0, 68, 0, 9}, false, {}, {}},
-      {"CLOSE_TEXT_VARIANT", "", 375, 45, {60, 42}, 504, Point{360, 176}, std::nullopt,
-       HeightRange{110, 170}, 160, 160, {1, 372, 0, 44}, {3, 371, 2, 44}, false, {}, {}},
-      {"OWNER_REOPENED_VARIANT", "button", 127, 14, {14, 9}, 157, std::nullopt, std::nullopt,
-       std::nullopt, 160, 160, {0, 126, 0, 13}, {2, 126, 0, 13}, false, {}, {}},
-      {"OWNER_REOPENED_VARIANT", "sold", 111, 15, {24, -98}, 157, std::nullopt, std::nullopt,
-       std::nullopt, 160, 160, {0, 110, 0, 14}, {0, 110, 0, 14}, false, {}, {}},
+      {"DIALOG_FEATURES",
+       "name",
+       407,
+       23,
+       {22, 31},
+       518,
+       Point{368, 183},
+       Point{257, 91},
+       std::nullopt,
+       160,
+       100,
+       {0, 401, 0, 18},
+       {2, 405, 0, 22},
+       true,
+       {{0, 0}, {8, 0}, {7, 1}, {158, 1}, {17, 2}},
+       {{9, 0}, {88, 0}, {169, 0}, {249, 0}, {329, 0}}},
+      {"DIALOG_FEATURES",
+       "retry",
+       282,
+       20,
+       {116, 36},
+       518,
+       Point{472, 136},
+       std::nullopt,
+       std::nullopt,
+       160,
+       100,
+       {0, 281, 0, 16},
+       {1, 281, 0, 19},
+       true,
+       {{0, 0}, {193, 0}, {91, 1}, {1, 2}, {92, 2}},
+       {{1, 0}, {49, 0}, {100, 0}, {148, 0}, {198, 0}}},
+      {"REOPEN_FEATURES",
+       "close",
+       231,
+       28,
+       {43, 27},
+       323,
+       Point{229, 111},
+       std::nullopt,
+       std::nullopt,
+       100,
+       100,
+       {0, 229, 0, 27},
+       {0, 226, 0, 27},
+       true,
+       {},
+       {}},
+      {"REOPEN_FEATURES",
+       "button",
+       68,
+       9,
+       {17, 4},
+       98,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       79,
+       100,
+       {0, 67, 0, 8},
+       {0, 67, 0, 8},
+       true,
+       {},
+       {}},
+      {"REOPEN_FEATURES",
+       "sold",
+       69,
+       10,
+       {15, -63},
+       98,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       100,
+       100,
+       {1, 68, 0, 9},
+       {0, 68, 0, 9},
+       true,
+       {{2, 0}, {3, 0}, {10, 0}, {12, 0}, {22, 0}},
+       {{0, 0}, {7, 0}, {15, 0}, {21, 0}, {31, 0}}},
+      {"OWNER_TEXT_VARIANT",
+       "button",
+       68,
+       9,
+       {17, 5},
+       99,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       90,
+       100,
+       {0, 67, 0, 8},
+       {0, 65, 0, 8},
+       false,
+       {},
+       {}},
+      {"OWNER_TEXT_VARIANT",
+       "sold",
+       69,
+       10,
+       {15, -62},
+       99,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       100,
+       100,
+       {0, 68, 0, 9},
+       {0, 68, 0, 9},
+       false,
+       {},
+       {}},
+      {"CLOSE_TEXT_VARIANT",
+       "",
+       375,
+       45,
+       {60, 42},
+       504,
+       Point{360, 176},
+       std::nullopt,
+       HeightRange{110, 170},
+       160,
+       160,
+       {1, 372, 0, 44},
+       {3, 371, 2, 44},
+       false,
+       {},
+       {}},
+      {"OWNER_REOPENED_VARIANT",
+       "button",
+       127,
+       14,
+       {14, 9},
+       157,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       160,
+       160,
+       {0, 126, 0, 13},
+       {2, 126, 0, 13},
+       false,
+       {},
+       {}},
+      {"OWNER_REOPENED_VARIANT",
+       "sold",
+       111,
+       15,
+       {24, -98},
+       157,
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       160,
+       160,
+       {0, 110, 0, 14},
+       {0, 110, 0, 14},
+       false,
+       {},
+       {}},
   };
   return all;
 }
@@ -67,8 +204,8 @@ const std::vector<Expected>& expected() {
 const TextFeature& lookup(const FeatureTables& t, const Expected& e) {
   const std::string table = e.table;
   if (table == "CLOSE_TEXT_VARIANT") return *t.close_text_variant;
-  const FeatureMap& map = table == "DIALOG_FEATURES"   ? t.dialog_features
-                          : table == "REOPEN_FEATURES" ? t.reopen_features
+  const FeatureMap& map = table == "DIALOG_FEATURES"      ? t.dialog_features
+                          : table == "REOPEN_FEATURES"    ? t.reopen_features
                           : table == "OWNER_TEXT_VARIANT" ? t.owner_text_variant
                                                           : t.owner_reopened_variant;
   return map.at(e.key);
@@ -157,13 +294,15 @@ TEST(FeatureTables, MembersSharedRecordAndLabelSets) {
   // One object in both tables, not an equal copy.
   EXPECT_EQ(t.dialog_features.find_ref("close")->get(), t.reopen_features.find_ref("close")->get());
   EXPECT_FALSE(t.reopen_features.at("close").height_range);
-  for (const FeatureMap* set : {&t.reopen_features, &t.owner_text_variant, &t.owner_reopened_variant}) {
+  for (const FeatureMap* set :
+       {&t.reopen_features, &t.owner_text_variant, &t.owner_reopened_variant}) {
     EXPECT_EQ(set->at("button").panel_width, set->at("sold").panel_width);
   }
 }
 
 TEST(FeatureTables, TheCloseVariantDocumentIsOneRecord) {
-  const Json doc = decode_table_text("CLOSE_TEXT_VARIANT", shipped_feature_table_texts().close_text_variant);
+  const Json doc =
+      decode_table_text("CLOSE_TEXT_VARIANT", shipped_feature_table_texts().close_text_variant);
   std::vector<std::string> keys;
   for (const auto& [key, value] : doc.items()) keys.push_back(key);
   std::sort(keys.begin(), keys.end());
@@ -173,9 +312,9 @@ TEST(FeatureTables, TheCloseVariantDocumentIsOneRecord) {
 
 TEST(FeatureTables, EachDocumentIsCompactAndUnder5000Bytes) {
   const FeatureTableTexts& texts = shipped_feature_table_texts();
-  for (std::string_view text : {texts.dialog_features, texts.reopen_features,
-                                texts.owner_text_variant, texts.close_text_variant,
-                                texts.owner_reopened_variant, texts.sale_title}) {
+  for (std::string_view text :
+       {texts.dialog_features, texts.reopen_features, texts.owner_text_variant,
+        texts.close_text_variant, texts.owner_reopened_variant, texts.sale_title}) {
     const std::string doc = inflate_zlib(*decode_base64(text), 1 << 16);
     EXPECT_LT(doc.size(), 5000u);
     EXPECT_EQ(doc.find_first_of(" \n\t"), std::string::npos);

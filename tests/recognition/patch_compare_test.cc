@@ -42,18 +42,17 @@ TEST(PatchMatch, ToleranceIs18PerChannel) {
 
 TEST(PatchMatch, OverallAndFeatureRatios) {
   struct Case {
-    int features;            // ink positions of the saved sample (the first ones)
-    std::vector<int> differ; // positions whose live colour is changed
+    int features;             // ink positions of the saved sample (the first ones)
+    std::vector<int> differ;  // positions whose live colour is changed
     bool matches;
   };
   const Case cases[] = {
-      {0, {40, 41}, true},          // 46 of 48
-      {0, {40, 41, 42}, false},     // 45 of 48
-      {8, {0}, false},              // 47 of 48, but 7 of 8 features
-      {8, {40}, true},
-      {12, {0}, true},              // 11 of 12 features
-      {12, {0, 1}, false},          // 10 of 12
-      {20, {0, 1}, true},           // 18 of 20 features: exactly 0.9
+      {0, {40, 41}, true},                        // 46 of 48
+      {0, {40, 41, 42}, false},                   // 45 of 48
+      {8, {0}, false},                            // 47 of 48, but 7 of 8 features
+      {8, {40}, true},          {12, {0}, true},  // 11 of 12 features
+      {12, {0, 1}, false},                        // 10 of 12
+      {20, {0, 1}, true},                         // 18 of 20 features: exactly 0.9
   };
   for (const Case& c : cases) {
     const std::vector<Rgb> a = sample_with(c.features);
@@ -79,7 +78,7 @@ TEST(PatchMatch, OnlyTheSavedSampleDecidesBackgroundAndFeatures) {
   std::vector<Rgb> plain = sample_with(0);
   std::vector<Rgb> inked = sample_with(8);
   for (int i = 2; i < 8; ++i) inked[i] = kGround;  // two ink positions
-  EXPECT_TRUE(patch_match(plain, inked));   // 46 of 48, no features in the saved sample
+  EXPECT_TRUE(patch_match(plain, inked));          // 46 of 48, no features in the saved sample
   std::vector<Rgb> inked_more = sample_with(8);
   EXPECT_FALSE(patch_match(plain, inked_more));
   std::vector<Rgb> one_off = inked_more;

@@ -44,8 +44,8 @@ ScreenFrame shifted(const ScreenFrame& f, int dx, int dy) {
 }
 
 TEST(ReferenceRenderer, DialogsAreFoundByThePanelScanAtEveryScaleAndGridPhase) {
-  for (ShopDialog kind : {ShopDialog::kName, ShopDialog::kRetry, ShopDialog::kClose,
-                          ShopDialog::kCloseVariant}) {
+  for (ShopDialog kind :
+       {ShopDialog::kName, ShopDialog::kRetry, ShopDialog::kClose, ShopDialog::kCloseVariant}) {
     for (double scale : {0.8, 1.0, 1.25}) {
       ScreenFrame base = blank_frame(720, 340);
       const PanelBox panel = render_shop_dialog(kind, scale, {40, 24}, base).panel;
@@ -71,7 +71,8 @@ TEST(ReferenceRenderer, ReferenceScaleLayoutIsTheTablesGeometry) {
   EXPECT_EQ(close.panel, (PanelBox{0, 0, 323, 90}));
   EXPECT_FALSE(close.field);
   // Scaled boxes keep their rounded edges: 518 x 0.8 = 414.4.
-  EXPECT_EQ(shop_dialog_layout(ShopDialog::kRetry, 0.8, {10, 10}).panel, (PanelBox{10, 10, 414, 64}));
+  EXPECT_EQ(shop_dialog_layout(ShopDialog::kRetry, 0.8, {10, 10}).panel,
+            (PanelBox{10, 10, 414, 64}));
 }
 
 TEST(ReferenceRenderer, StoreButtonIsTheOnlyCandidateAndHasItsGreenMark) {

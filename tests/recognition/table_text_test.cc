@@ -12,10 +12,10 @@
 namespace varn {
 namespace {
 
-using ::testing::HasSubstr;
 using reference::encode_base64;
 using reference::pack_table;
 using reference::zlib_compress;
+using ::testing::HasSubstr;
 
 TEST(DecodeBase64, AcceptsOnlyTheCanonicalPaddedText) {
   struct Case {
@@ -28,15 +28,15 @@ TEST(DecodeBase64, AcceptsOnlyTheCanonicalPaddedText) {
       {"aQ==", std::string("i")},
       {"Zm9vYmFy", std::string("foobar")},
       {"+/+/", std::string("\xfb\xff\xbf")},
-      {"aGk", std::nullopt},        // not a multiple of four
-      {"aGk=\n", std::nullopt},     // line break
-      {"aG k", std::nullopt},       // white space
-      {"aGl=", std::nullopt},       // unused bits set
+      {"aGk", std::nullopt},     // not a multiple of four
+      {"aGk=\n", std::nullopt},  // line break
+      {"aG k", std::nullopt},    // white space
+      {"aGl=", std::nullopt},    // unused bits set
       {"aR==", std::nullopt},
-      {"a===", std::nullopt},       // three pad characters
-      {"aG=k", std::nullopt},       // padding inside a group
-      {"aGk=aGk=", std::nullopt},   // padding before the end
-      {"-_-_", std::nullopt},       // the URL-safe alphabet
+      {"a===", std::nullopt},      // three pad characters
+      {"aG=k", std::nullopt},      // padding inside a group
+      {"aGk=aGk=", std::nullopt},  // padding before the end
+      {"-_-_", std::nullopt},      // the URL-safe alphabet
   };
   for (const Case& c : cases) EXPECT_EQ(decode_base64(c.text), c.bytes) << c.text;
 }
@@ -94,7 +94,8 @@ TEST(DecodeTableText, EachFaultNamesTheTableAndTheStep) {
     const char* message;
   };
   const Case cases[] = {
-      {text.substr(1), "The recognition table SALE_TITLE is damaged: its text is not valid Base64."},
+      {text.substr(1),
+       "The recognition table SALE_TITLE is damaged: its text is not valid Base64."},
       {encode_base64(stream),
        "The recognition table SALE_TITLE is damaged: its zlib stream does not inflate (incorrect "
        "data check)."},

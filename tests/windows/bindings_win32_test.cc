@@ -75,7 +75,8 @@ TEST(Win32Bindings, ResourceMetricsOfTheProgramAndTheMachine) {
 TEST(Win32Bindings, ProcessLivenessFromOpenAndWait) {
   std::shared_ptr<w::Kernel32> kernel32 = w::system_loader().load_kernel32();
   testing::StandIn game;
-  const w::HANDLE process = kernel32->OpenProcess(static_cast<w::DWORD>(SYNCHRONIZE), 0, game.pid());
+  const w::HANDLE process =
+      kernel32->OpenProcess(static_cast<w::DWORD>(SYNCHRONIZE), 0, game.pid());
   ASSERT_TRUE(process);
   EXPECT_EQ(kernel32->WaitForSingleObject(process, 0), static_cast<w::DWORD>(WAIT_TIMEOUT));
   game.close();

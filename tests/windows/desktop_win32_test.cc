@@ -246,11 +246,18 @@ TEST_F(Win32Desktop, ScanCodeKeysArriveWithTheirScanCodes) {
   desktop_.pickup_key(true, id(), yes_);
   desktop_.pickup_key(false, id(), yes_);
   EXPECT_EQ(keys(12), (std::vector<Key>{
-                          {down, 28, 0}, {up, 28, 0},  // Enter
-                          {down, 72, 1}, {up, 72, 1},  // Up arrow, not the keypad's 8
-                          {down, 80, 1}, {up, 80, 1},  // Down arrow
-                          {down, 29, 0}, {down, 30, 0}, {up, 30, 0}, {up, 29, 0},
-                          {down, 44, 0}, {up, 44, 0},  // Z
+                          {down, 28, 0},
+                          {up, 28, 0},  // Enter
+                          {down, 72, 1},
+                          {up, 72, 1},  // Up arrow, not the keypad's 8
+                          {down, 80, 1},
+                          {up, 80, 1},  // Down arrow
+                          {down, 29, 0},
+                          {down, 30, 0},
+                          {up, 30, 0},
+                          {up, 29, 0},
+                          {down, 44, 0},
+                          {up, 44, 0},  // Z
                       }));
 }
 

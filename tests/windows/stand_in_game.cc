@@ -66,8 +66,8 @@ LRESULT CALLBACK child_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   if (message == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(hwnd, &ps);
-    fill(dc, {0, 0, si::CHILD.right - si::CHILD.left, si::CHILD.bottom - si::CHILD.top,
-              si::CHILD.r, si::CHILD.g, si::CHILD.b});
+    fill(dc, {0, 0, si::CHILD.right - si::CHILD.left, si::CHILD.bottom - si::CHILD.top, si::CHILD.r,
+              si::CHILD.g, si::CHILD.b});
     ::EndPaint(hwnd, &ps);
     return 0;
   }
@@ -144,7 +144,8 @@ int wmain(int argc, wchar_t** argv) {
   HANDLE mapping = ::OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, argv[1]);
   changed = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[2]);
   if (mapping == nullptr || changed == nullptr) return 2;
-  record = static_cast<Record*>(::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(Record)));
+  record =
+      static_cast<Record*>(::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(Record)));
   if (record == nullptr) return 2;
 
   // Physical pixels, as Varnlo itself asks for at start-up.

@@ -63,8 +63,10 @@ HMODULE open(const std::string& library) {
   const std::string file = library + ".dll";
   HMODULE module = ::LoadLibraryExW(wide(file).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (module == nullptr) {
+    // Taken before the message is built: its allocations may change the value.
+    const DWORD code = ::GetLastError();
     throw OsError(library_missing_text(file),
-                  std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+                  std::error_code(static_cast<int>(code), std::system_category()));
   }
   return module;
 }
@@ -73,9 +75,9 @@ template <class F>
 F resolve(HMODULE module, const std::string& library, const char* function) {
   FARPROC address = ::GetProcAddress(module, function);
   if (address == nullptr) {
-    throw MissingFunction(
-        function_missing_text(library + ".dll", function),
-        std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+    const DWORD code = ::GetLastError();  // before the message's allocations
+    throw MissingFunction(function_missing_text(library + ".dll", function),
+                          std::error_code(static_cast<int>(code), std::system_category()));
   }
   return reinterpret_cast<F>(reinterpret_cast<void*>(address));
 }

@@ -9,6 +9,7 @@
 
 // Every constant of types.h. <windows.h> defines these names as macros, so their values are taken
 // under other names (ours_<name>) before it is included and compared with the macros after.
+// clang-format off
 #define VARN_WIN32_CONSTANTS(X)                                                                   \
   X(INPUT_MOUSE) X(INPUT_KEYBOARD) X(INPUT_HARDWARE)                                              \
   X(KEYEVENTF_EXTENDEDKEY) X(KEYEVENTF_KEYUP) X(KEYEVENTF_UNICODE) X(KEYEVENTF_SCANCODE)          \
@@ -29,6 +30,7 @@
   X(ERROR_SUCCESS) X(ERROR_ACCESS_DENIED) X(ERROR_INVALID_HANDLE) X(ERROR_NOT_ENOUGH_MEMORY)      \
   X(ERROR_INVALID_PARAMETER) X(ERROR_INSUFFICIENT_BUFFER) X(ERROR_MOD_NOT_FOUND)                  \
   X(ERROR_PROC_NOT_FOUND) X(ERROR_INVALID_WINDOW_HANDLE)
+// clang-format on
 
 namespace varn::win32::header_check {
 #define VARN_TAKE(name) inline constexpr auto ours_##name = ::varn::win32::name;
@@ -69,9 +71,9 @@ static_assert(sizeof(HGDIOBJ) == sizeof(::HGDIOBJ) && sizeof(HBITMAP) == sizeof(
 static_assert(sizeof(HANDLE) == sizeof(::HANDLE));
 
 // A member of ours at the offset and with the width of the system's member.
-#define VARN_SAME_MEMBER(Ours, ours, Theirs, theirs)                      \
-  static_assert(offsetof(Ours, ours) == offsetof(Theirs, theirs) &&      \
-                    sizeof(Ours::ours) == sizeof(Theirs::theirs),        \
+#define VARN_SAME_MEMBER(Ours, ours, Theirs, theirs)                \
+  static_assert(offsetof(Ours, ours) == offsetof(Theirs, theirs) && \
+                    sizeof(Ours::ours) == sizeof(Theirs::theirs),   \
                 #Ours "::" #ours " is not " #Theirs "::" #theirs);
 
 static_assert(sizeof(POINT) == sizeof(::POINT) && sizeof(RECT) == sizeof(::RECT));
@@ -126,17 +128,14 @@ VARN_SAME_MEMBER(ProcessMemoryCounters, cb, ::PROCESS_MEMORY_COUNTERS_EX, cb)
 VARN_SAME_MEMBER(ProcessMemoryCounters, faults, ::PROCESS_MEMORY_COUNTERS_EX, PageFaultCount)
 VARN_SAME_MEMBER(ProcessMemoryCounters, peak, ::PROCESS_MEMORY_COUNTERS_EX, PeakWorkingSetSize)
 VARN_SAME_MEMBER(ProcessMemoryCounters, rss, ::PROCESS_MEMORY_COUNTERS_EX, WorkingSetSize)
-VARN_SAME_MEMBER(ProcessMemoryCounters, pp, ::PROCESS_MEMORY_COUNTERS_EX,
-                 QuotaPeakPagedPoolUsage)
+VARN_SAME_MEMBER(ProcessMemoryCounters, pp, ::PROCESS_MEMORY_COUNTERS_EX, QuotaPeakPagedPoolUsage)
 VARN_SAME_MEMBER(ProcessMemoryCounters, p, ::PROCESS_MEMORY_COUNTERS_EX, QuotaPagedPoolUsage)
 VARN_SAME_MEMBER(ProcessMemoryCounters, np, ::PROCESS_MEMORY_COUNTERS_EX,
                  QuotaPeakNonPagedPoolUsage)
 VARN_SAME_MEMBER(ProcessMemoryCounters, n, ::PROCESS_MEMORY_COUNTERS_EX, QuotaNonPagedPoolUsage)
 VARN_SAME_MEMBER(ProcessMemoryCounters, page, ::PROCESS_MEMORY_COUNTERS_EX, PagefileUsage)
-VARN_SAME_MEMBER(ProcessMemoryCounters, peakpage, ::PROCESS_MEMORY_COUNTERS_EX,
-                 PeakPagefileUsage)
-VARN_SAME_MEMBER(ProcessMemoryCounters, private_usage, ::PROCESS_MEMORY_COUNTERS_EX,
-                 PrivateUsage)
+VARN_SAME_MEMBER(ProcessMemoryCounters, peakpage, ::PROCESS_MEMORY_COUNTERS_EX, PeakPagefileUsage)
+VARN_SAME_MEMBER(ProcessMemoryCounters, private_usage, ::PROCESS_MEMORY_COUNTERS_EX, PrivateUsage)
 
 static_assert(sizeof(MemoryStatus) == sizeof(::MEMORYSTATUSEX));
 VARN_SAME_MEMBER(MemoryStatus, length, ::MEMORYSTATUSEX, dwLength)

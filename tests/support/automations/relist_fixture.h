@@ -106,7 +106,8 @@ class RelistFixture : public ::testing::Test {
   }
 
   bool step_to(RelistLoop& loop, const std::string& stage, double seconds = 3) {
-    return step_until(loop, [&] { return loop.stage == stage; }, seconds);
+    return step_until(
+        loop, [&] { return loop.stage == stage; }, seconds);
   }
 
   // Steps until the worker fails or `seconds` pass; the failure's sentence, or "".

@@ -321,8 +321,7 @@ void RelistGame::on_click(Point at) {
     schedule(now + tab_latency, Pending::What::kTab, Tab::kCash);
   } else if (inside(at, kItemSlot) && tab_ == Tab::kEtc && item_stock > 0) {
     ++item_clicks;
-    const bool second =
-        last_item_click_ && now - *last_item_click_ <= game_.double_click_time;
+    const bool second = last_item_click_ && now - *last_item_click_ <= game_.double_click_time;
     last_item_click_ = second ? std::nullopt : std::optional<double>(now);
     const bool opens = sale_opens && store_ == Store::kSetup && !pending(Pending::What::kSale);
     if (second) ++sale_double_clicks;
@@ -378,8 +377,8 @@ void RelistGame::paint_inventory(ScreenFrame& frame) const {
     // The item: a shaded icon with a dark diagonal, so its 20 × 20 sample is unmistakable.
     for (int y = 0; y < kItemSlot.height; ++y) {
       for (int x = 0; x < kItemSlot.width; ++x) {
-        const Rgb c = std::abs(x - y) < 3 ? Rgb{30, 20, 20}
-                                         : Rgb{200 - 3 * x, 90 + 4 * y, 60 + 2 * (x + y)};
+        const Rgb c =
+            std::abs(x - y) < 3 ? Rgb{30, 20, 20} : Rgb{200 - 3 * x, 90 + 4 * y, 60 + 2 * (x + y)};
         reference::put(frame, kItemSlot.left + x, kItemSlot.top + y, c);
       }
     }
@@ -417,6 +416,7 @@ void RelistGame::paint(sim::Surface& content) const {
     drawing.origin = sale_origin;
     drawing.quantity = quantity_;
     drawing.price = price_;
+    drawing.bundle = bundle_ticked;
     drawing.caret = focus_ == Field::kQuantity ? Caret::kQuantity
                     : focus_ == Field::kPrice  ? Caret::kPrice
                                                : Caret::kNone;

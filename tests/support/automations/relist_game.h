@@ -51,20 +51,21 @@ class RelistGame {
   RelistGame& operator=(const RelistGame&) = delete;
 
   // --- The script (seconds) ---
-  double tab_latency = 0.02;       // tab click to the tab showing
-  double sale_latency = 0.08;      // the item's double-click to TO SELL
-  double listing_latency = 0.06;   // OK to TO SELL closing
-  double confirm_latency = 0.08;   // Open Store to the confirmation (or to the open store)
-  double open_latency = 0.1;       // confirmation OK (or Open Store without one) to the open look
-  std::deque<double> sell_outs;    // per opening: seconds until it sells out; never once empty
-  bool confirm_message = true;     // Open Store shows the opening confirmation
-  int item_stock = 10;             // listings the item stack allows; the slot is empty at 0
+  double tab_latency = 0.02;      // tab click to the tab showing
+  double sale_latency = 0.08;     // the item's double-click to TO SELL
+  double listing_latency = 0.06;  // OK to TO SELL closing
+  double confirm_latency = 0.08;  // Open Store to the confirmation (or to the open store)
+  double open_latency = 0.1;      // confirmation OK (or Open Store without one) to the open look
+  std::deque<double> sell_outs;   // per opening: seconds until it sells out; never once empty
+  bool confirm_message = true;    // Open Store shows the opening confirmation
+  int item_stock = 10;            // listings the item stack allows; the slot is empty at 0
   // Faults a test may script.
-  bool opens_on_first_click = false;  // TO SELL already after the item's first click
-  bool sale_opens = true;             // false: the double-click opens nothing
-  bool select_all_works = true;       // false: Ctrl+A selects nothing, typing appends
-  bool store_opens = true;            // false: the store never takes its open look
-  bool unknown_after_listing = false; // an unknown game dialog shows once TO SELL closes
+  bool opens_on_first_click = false;      // TO SELL already after the item's first click
+  bool sale_opens = true;                 // false: the double-click opens nothing
+  bool select_all_works = true;           // false: Ctrl+A selects nothing, typing appends
+  bool store_opens = true;                // false: the store never takes its open look
+  bool unknown_after_listing = false;     // an unknown game dialog shows once TO SELL closes
+  bool bundle_ticked = false;             // TO SELL opens with "Sell in a bundle" ticked
   std::optional<Tab> tab_after_sell_out;  // the inventory tab the sell-out leaves in front
   // Paints over the finished scene (window pixels), for looks no switch above gives; call
   // repaint() after changing it.
@@ -85,8 +86,8 @@ class RelistGame {
   // The relisting settings as the player's setup captures them through `desktop`: every control
   // sampled in its captured state and the TO SELL reference taken with `quantity` and `price`
   // typed in. What the capture shows is put back afterwards.
-  Json capture_settings(DesktopApi& desktop, const std::string& quantity,
-                        const std::string& price, bool confirm);
+  Json capture_settings(DesktopApi& desktop, const std::string& quantity, const std::string& price,
+                        bool confirm);
 
   // Catches up with the clock: whatever was due by now appears or closes. Call before each tick.
   void update();
@@ -119,7 +120,7 @@ class RelistGame {
   int sale_double_clicks = 0;
   int open_store_clicks = 0;
   int confirm_clicks = 0;
-  int openings = 0;   // times the store took its open look
+  int openings = 0;  // times the store took its open look
   int sell_outs_done = 0;
 
  private:

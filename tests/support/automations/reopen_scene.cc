@@ -52,8 +52,7 @@ void ReopenScene::paint() {
     reference::render_owner_store(reference::OwnerStore::kFirst, 1.0, store_at, desktop_.screen);
   }
   if (now.second) {
-    reference::render_shop_dialog(reference::ShopDialog::kClose, 1.0, message_at,
-                                  desktop_.screen);
+    reference::render_shop_dialog(reference::ShopDialog::kClose, 1.0, message_at, desktop_.screen);
   }
 }
 

@@ -25,8 +25,8 @@ class ReopenScene {
   ReopenScene(ScreenDesktop& desktop, FakeClock& clock);
 
   // --- What the test sets (before the first grab) ---
-  Point store_at{820, 420};   // top-left of the store window, screen pixels
-  Point message_at{620, 330}; // top-left of the close-store confirmation
+  Point store_at{820, 420};     // top-left of the store window, screen pixels
+  Point message_at{620, 330};   // top-left of the close-store confirmation
   double message_delay = 0.05;  // from the Close Store click until the message shows
   double leave_delay = 0.012;   // from the confirmation until the store window is gone
   bool message_shows = true;

@@ -105,7 +105,8 @@ void paint_title(ScreenFrame& frame, Point box, double scale, bool truncated) {
     for (int c = 0; c <= kBudget; ++c) {
       best[i + 1][c] = best[i][c];
       const int cost = mixed[i].second.first;
-      if (cost <= c) best[i + 1][c] = std::max(best[i + 1][c], best[i][c - cost] + mixed[i].second.second);
+      if (cost <= c)
+        best[i + 1][c] = std::max(best[i + 1][c], best[i][c - cost] + mixed[i].second.second);
     }
   }
   for (std::size_t i = mixed.size(), c = kBudget; i > 0; --i) {
@@ -123,7 +124,9 @@ ScreenFrame game_frame(int width, int height, Rgb fill) {
   return reference::blank_frame(width, height, fill);
 }
 
-void set_pixel(ScreenFrame& frame, int x, int y, Rgb colour) { reference::put(frame, x, y, colour); }
+void set_pixel(ScreenFrame& frame, int x, int y, Rgb colour) {
+  reference::put(frame, x, y, colour);
+}
 
 void fill_rect(ScreenFrame& frame, int x0, int y0, int x1, int y1, Rgb colour) {
   if (x1 > x0 && y1 > y0) reference::fill(frame, {x0, y0, x1 - x0, y1 - y0}, colour);

@@ -2,8 +2,9 @@
 // its benchmark and the simulated game.
 //
 //   ScreenFrame frame = game_frame(800, 600);
-//   paint_sale_dialog(frame, {.origin = {120, 140}, .scale = 1.5, .quantity = "5", .price = "250"});
-//   SalePoints sale = detect_sale_dialog(frame);   // sale.quantity == sale_field_point(...)
+//   paint_sale_dialog(frame, {.origin = {120, 140}, .scale = 1.5, .quantity = "5", .price =
+//   "250"}); SalePoints sale = detect_sale_dialog(frame);   // sale.quantity ==
+//   sale_field_point(...)
 //
 // Layout in dialog units, relative to the pink panel's top-left corner: the light dialog body
 // spans x -6..306, y -42..156; the title "TO SELL" lies in the 56 × 12 box at (1, -33); the pink
@@ -38,7 +39,7 @@ struct SaleDialogDrawing {
   std::string price{};     // digits shown in the price field
   bool bundle = false;     // "Sell in a bundle" ticked
   Caret caret = Caret::kNone;
-  bool title = true;   // false: the title is not drawn (its place shows the dialog body)
+  bool title = true;    // false: the title is not drawn (its place shows the dialog body)
   Point title_shift{};  // the title drawn this many pixels away from its place
   // Draws the title for truncating samplers (cell a at pixel floor(a × scale)) instead of rounding
   // ones; scales of 1 and above only.

@@ -38,15 +38,14 @@ class ScreenDesktop : public DesktopApi {
 
   // --- What the test sets ---
   ScreenFrame screen;
-  std::set<DesktopOperation> offered = {DesktopOperation::kTypeName,
-                                        DesktopOperation::kSetPreciseTiming,
-                                        DesktopOperation::kClosureCapture,
-                                        DesktopOperation::kRegion};
+  std::set<DesktopOperation> offered = {
+      DesktopOperation::kTypeName, DesktopOperation::kSetPreciseTiming,
+      DesktopOperation::kClosureCapture, DesktopOperation::kRegion};
   std::optional<WindowIdentity> front = kGame;
   WindowRect game_rect = kGameRect;
   std::optional<WindowIdentity> point_owner = kGame;  // the owner of every point
   std::set<int> down;                                 // virtual keys held
-  double capture_seconds = 0;       // fake seconds each screen grab takes
+  double capture_seconds = 0;                         // fake seconds each screen grab takes
   int failing_surface_creations = 0;  // the next N closure_capture calls raise an OsError
   int failing_surface_reads = 0;      // the next N surface reads fail (and close the surface)
   // Called before every grab of the screen (region, patch, frame, surface read), so a scene can
@@ -84,8 +83,7 @@ class ScreenDesktop : public DesktopApi {
   void type_text(std::string_view, const WindowIdentity&, const Guard&) override;
   void type_name(std::string_view, const WindowIdentity&, const Guard&) override;
   void press_enter(const WindowIdentity& target, const Guard& guard) override;
-  void press_scans(const std::vector<std::uint16_t>&, const WindowIdentity&,
-                   const Guard&) override;
+  void press_scans(const std::vector<std::uint16_t>&, const WindowIdentity&, const Guard&) override;
   void chat_key(std::string_view, const WindowIdentity&, const Guard&) override;
   void pickup_key(bool, const WindowIdentity&, const Guard&) override;
   ScreenFrame frame(const WindowIdentity& target) override;

@@ -55,12 +55,15 @@ const std::map<char, Rows>& shapes() {
 // tips of V, W and Y taper to one fine cell.
 const std::map<char, Rows>& header_overrides() {
   static const std::map<char, Rows> glyphs = {
-      {'V', {"#........#", "##......##", "##......##", "##......##", ".##....##.", "..##..##..",
-             "...####..."}},
-      {'W', {"#........#", "##......##", "##......##", "##..##..##", "##..##..##", ".###..###.",
-             ".##....##."}},
-      {'Y', {"#........#", "##......##", ".##....##.", "..##..##..", "...####...", "....##....",
-             "....##...."}},
+      {'V',
+       {"#........#", "##......##", "##......##", "##......##", ".##....##.", "..##..##..",
+        "...####..."}},
+      {'W',
+       {"#........#", "##......##", "##......##", "##..##..##", "##..##..##", ".###..###.",
+        ".##....##."}},
+      {'Y',
+       {"#........#", "##......##", ".##....##.", "..##..##..", "...####...", "....##....",
+        "....##...."}},
   };
   return glyphs;
 }
@@ -106,7 +109,8 @@ std::vector<Placed> place(const TextLine& line, int width) {
   int x = 0;
   for (std::size_t i = 0; i < line.text.size(); ++i) {
     const Rows* g = glyph(st.face, line.text[i]);
-    const int advance = g ? edge(static_cast<int>((*g)[0].size()), st.column_width) : st.space_width;
+    const int advance =
+        g ? edge(static_cast<int>((*g)[0].size()), st.column_width) : st.space_width;
     out.push_back({g, x, advance});
     x += advance;
     if (i + 1 < line.text.size()) {

@@ -28,34 +28,60 @@ struct Span {
 };
 
 struct Plan {
-  std::string name;  // for messages: "DIALOG_FEATURES name"
-  bool dialog;       // anchored at a blue panel (white text) or at the orange Close Store box
+  std::string name;     // for messages: "DIALOG_FEATURES name"
+  bool dialog = false;  // anchored at a blue panel (white text) or at the orange Close Store box
   ShopDialog drawing = ShopDialog::kName;
   OwnerStore style = OwnerStore::kFirst;
   const char* kind = "";  // the shop-dialog kind the record is searched as
   bool caption = false;   // own store: the Close Store caption (else the Sold Items label)
-  int width, height;
+  int width = 0, height = 0;
   Point offset;
-  int panel_width;
+  int panel_width = 0;
   std::optional<Point> ok_offset, field_offset;
   std::optional<HeightRange> height_range;
-  int n_on, n_off;
-  Span on_span, off_span;
+  int n_on = 0, n_off = 0;
+  Span on_span{}, off_span{};
   std::vector<Point> on_pins, off_pins;  // the lists' first points, in order
-  bool row_major;                        // else the lists are shuffled
+  bool row_major = false;                // else the lists are shuffled
 };
 
 Plan dialog_plan(std::string name, ShopDialog drawing, const char* kind, int w, int h, Point offset,
-                 int panel_width, Point ok, int n_on, int n_off, Span on, Span off, bool row_major) {
-  Plan p{std::move(name), true, drawing, OwnerStore::kFirst, kind, false, w, h, offset, panel_width,
-         ok, std::nullopt, std::nullopt, n_on, n_off, on, off, {}, {}, row_major};
+                 int panel_width, Point ok, int n_on, int n_off, Span on, Span off,
+                 bool row_major) {
+  Plan p;
+  p.name = std::move(name);
+  p.dialog = true;
+  p.drawing = drawing;
+  p.kind = kind;
+  p.width = w;
+  p.height = h;
+  p.offset = offset;
+  p.panel_width = panel_width;
+  p.ok_offset = ok;
+  p.n_on = n_on;
+  p.n_off = n_off;
+  p.on_span = on;
+  p.off_span = off;
+  p.row_major = row_major;
   return p;
 }
 
 Plan store_plan(std::string name, OwnerStore style, bool caption, int w, int h, Point offset,
                 int panel_width, int n_on, int n_off, Span on, Span off, bool row_major) {
-  Plan p{std::move(name), false, ShopDialog::kName, style, "", caption, w, h, offset, panel_width,
-         std::nullopt, std::nullopt, std::nullopt, n_on, n_off, on, off, {}, {}, row_major};
+  Plan p;
+  p.name = std::move(name);
+  p.dialog = false;
+  p.style = style;
+  p.caption = caption;
+  p.width = w;
+  p.height = h;
+  p.offset = offset;
+  p.panel_width = panel_width;
+  p.n_on = n_on;
+  p.n_off = n_off;
+  p.on_span = on;
+  p.off_span = off;
+  p.row_major = row_major;
   return p;
 }
 
@@ -92,9 +118,9 @@ std::uint64_t seed_of(const std::string& name, int attempt) {
 
 // --- Reading a rendering -----------------------------------------------------------------------
 
+// A feature's box in the reference frame, read with the reader's own colour test.
 struct Box {
-  Point origin;                // frame position of the feature box's top-left
-  std::function<bool(Point)> text;  // the reader's colour test at a box-relative position
+  std::function<bool(Point)> text;    // the test at a box-relative position
   std::function<bool(Point)> steady;  // the position's 3 x 3 neighbourhood is all of its class
 };
 
@@ -138,7 +164,9 @@ std::vector<Point> choose(const Plan& p, const Box& box, bool want, int n, const
     if (box.text(pin) != want || !span.contains(pin)) fail(p, "a pinned point is not as drawn");
     chosen.push_back(pin);
   }
-  auto is_chosen = [&](Point q) { return std::find(chosen.begin(), chosen.end(), q) != chosen.end(); };
+  auto is_chosen = [&](Point q) {
+    return std::find(chosen.begin(), chosen.end(), q) != chosen.end();
+  };
   // With pinned first points of a row-major list, every other point must come after them.
   auto allowed = [&](Point q) {
     if (box.text(q) != want || !span.contains(q) || is_chosen(q)) return false;
@@ -161,10 +189,9 @@ std::vector<Point> choose(const Plan& p, const Box& box, bool want, int n, const
     return true;
   };
   // The span's four edges must each be reached by some point.
-  const std::function<bool(Point)> reaches[] = {[&](Point q) { return q.x == span.x0; },
-                                                [&](Point q) { return q.x == span.x1; },
-                                                [&](Point q) { return q.y == span.y0; },
-                                                [&](Point q) { return q.y == span.y1; }};
+  const std::function<bool(Point)> reaches[] = {
+      [&](Point q) { return q.x == span.x0; }, [&](Point q) { return q.x == span.x1; },
+      [&](Point q) { return q.y == span.y0; }, [&](Point q) { return q.y == span.y1; }};
   for (const auto& reach : reaches) {
     if (std::any_of(chosen.begin(), chosen.end(), reach)) continue;
     if (!take(steady, reach) && !take(edge, reach)) fail(p, "nothing drawn reaches the span");
@@ -179,9 +206,8 @@ std::vector<Point> choose(const Plan& p, const Box& box, bool want, int n, const
     if (!take(steady, any) && !take(edge, any)) fail(p, "too few pixels of the class");
   }
   if (p.row_major) {
-    std::sort(chosen.begin(), chosen.end(), [](Point a, Point b) {
-      return a.y < b.y || (a.y == b.y && a.x < b.x);
-    });
+    std::sort(chosen.begin(), chosen.end(),
+              [](Point a, Point b) { return a.y < b.y || (a.y == b.y && a.x < b.x); });
   } else {
     rng.shuffle(chosen);
   }
@@ -194,7 +220,7 @@ TextFeature record_once(const Plan& p, const ScreenFrame& f, const PanelBox& anc
     const Rgb c = f.pixel(origin.x + q.x, origin.y + q.y);
     return p.dialog ? white_pixel(c) : owner_label_pixel(c);
   };
-  Box box{origin, test, [&](Point q) {
+  Box box{test, [&](Point q) {
             const bool c = test(q);
             for (int dy = -1; dy <= 1; ++dy) {
               for (int dx = -1; dx <= 1; ++dx) {
@@ -356,41 +382,40 @@ const std::vector<std::string>& sale_title_grid() {
 }
 
 RecordedTables record_feature_tables() {
-  Plan name = dialog_plan("DIALOG_FEATURES name", ShopDialog::kName, "name", 407, 23, {22, 31},
-                          518, {368, 183}, 160, 100, {0, 401, 0, 18}, {2, 405, 0, 22}, true);
+  Plan name = dialog_plan("DIALOG_FEATURES name", ShopDialog::kName, "name", 407, 23, {22, 31}, 518,
+                          {368, 183}, 160, 100, {0, 401, 0, 18}, {2, 405, 0, 22}, true);
   name.field_offset = Point{257, 91};
   name.on_pins = {{0, 0}, {8, 0}, {7, 1}, {158, 1}, {17, 2}};
   name.off_pins = {{9, 0}, {88, 0}, {169, 0}, {249, 0}, {329, 0}};
-  Plan retry = dialog_plan("DIALOG_FEATURES retry", ShopDialog::kRetry, "retry", 282, 20,
-                           {116, 36}, 518, {472, 136}, 160, 100, {0, 281, 0, 16}, {1, 281, 0, 19},
-                           true);
+  Plan retry = dialog_plan("DIALOG_FEATURES retry", ShopDialog::kRetry, "retry", 282, 20, {116, 36},
+                           518, {472, 136}, 160, 100, {0, 281, 0, 16}, {1, 281, 0, 19}, true);
   retry.on_pins = {{0, 0}, {193, 0}, {91, 1}, {1, 2}, {92, 2}};
   retry.off_pins = {{1, 0}, {49, 0}, {100, 0}, {148, 0}, {198, 0}};
-  const Plan close = dialog_plan("REOPEN_FEATURES close", ShopDialog::kClose, "close", 231, 28,
-                                 {43, 27}, 323, {229, 111}, 100, 100, {0, 229, 0, 27},
-                                 {0, 226, 0, 27}, true);
+  const Plan close =
+      dialog_plan("REOPEN_FEATURES close", ShopDialog::kClose, "close", 231, 28, {43, 27}, 323,
+                  {229, 111}, 100, 100, {0, 229, 0, 27}, {0, 226, 0, 27}, true);
   const Plan button = store_plan("REOPEN_FEATURES button", OwnerStore::kFirst, true, 68, 9, {17, 4},
                                  98, 79, 100, {0, 67, 0, 8}, {0, 67, 0, 8}, true);
   Plan sold = store_plan("REOPEN_FEATURES sold", OwnerStore::kFirst, false, 69, 10, {15, -63}, 98,
                          100, 100, {1, 68, 0, 9}, {0, 68, 0, 9}, true);
   sold.on_pins = {{2, 0}, {3, 0}, {10, 0}, {12, 0}, {22, 0}};
   sold.off_pins = {{0, 0}, {7, 0}, {15, 0}, {21, 0}, {31, 0}};
-  const Plan text_button = store_plan("OWNER_TEXT_VARIANT button", OwnerStore::kTextVariant, true,
-                                      68, 9, {17, 5}, 99, 90, 100, {0, 67, 0, 8}, {0, 65, 0, 8},
-                                      false);
-  const Plan text_sold = store_plan("OWNER_TEXT_VARIANT sold", OwnerStore::kTextVariant, false, 69,
-                                    10, {15, -62}, 99, 100, 100, {0, 68, 0, 9}, {0, 68, 0, 9},
-                                    false);
-  Plan variant = dialog_plan("CLOSE_TEXT_VARIANT", ShopDialog::kCloseVariant, "close", 375, 45,
-                             {60, 42}, 504, {360, 176}, 160, 160, {1, 372, 0, 44}, {3, 371, 2, 44},
-                             false);
+  const Plan text_button =
+      store_plan("OWNER_TEXT_VARIANT button", OwnerStore::kTextVariant, true, 68, 9, {17, 5}, 99,
+                 90, 100, {0, 67, 0, 8}, {0, 65, 0, 8}, false);
+  const Plan text_sold =
+      store_plan("OWNER_TEXT_VARIANT sold", OwnerStore::kTextVariant, false, 69, 10, {15, -62}, 99,
+                 100, 100, {0, 68, 0, 9}, {0, 68, 0, 9}, false);
+  Plan variant =
+      dialog_plan("CLOSE_TEXT_VARIANT", ShopDialog::kCloseVariant, "close", 375, 45, {60, 42}, 504,
+                  {360, 176}, 160, 160, {1, 372, 0, 44}, {3, 371, 2, 44}, false);
   variant.height_range = HeightRange{110, 170};
-  const Plan reopened_button = store_plan("OWNER_REOPENED_VARIANT button", OwnerStore::kReopened,
-                                          true, 127, 14, {14, 9}, 157, 160, 160, {0, 126, 0, 13},
-                                          {2, 126, 0, 13}, false);
-  const Plan reopened_sold = store_plan("OWNER_REOPENED_VARIANT sold", OwnerStore::kReopened, false,
-                                        111, 15, {24, -98}, 157, 160, 160, {0, 110, 0, 14},
-                                        {0, 110, 0, 14}, false);
+  const Plan reopened_button =
+      store_plan("OWNER_REOPENED_VARIANT button", OwnerStore::kReopened, true, 127, 14, {14, 9},
+                 157, 160, 160, {0, 126, 0, 13}, {2, 126, 0, 13}, false);
+  const Plan reopened_sold =
+      store_plan("OWNER_REOPENED_VARIANT sold", OwnerStore::kReopened, false, 111, 15, {24, -98},
+                 157, 160, 160, {0, 110, 0, 14}, {0, 110, 0, 14}, false);
 
   RecordedTables t;
   t.dialog_features = Json::object();

@@ -15,7 +15,9 @@ int scaled(int v, double scale) { return static_cast<int>(round_even(v * scale))
 class Canvas {
  public:
   Canvas(int width, int height, Rgb background)
-      : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, background) {}
+      : width_(width),
+        height_(height),
+        pixels_(static_cast<std::size_t>(width) * height, background) {}
 
   void fill(const PanelBox& b, Rgb c) {
     for (int y = b.top; y < b.top + b.height; ++y) {
@@ -114,13 +116,18 @@ void button(Canvas& c, const PanelBox& b, Rgb colour, const char* label, Point l
 DialogDrawing draw_dialog(ShopDialog kind) {
   switch (kind) {
     case ShopDialog::kName: {
-      DialogDrawing d{Canvas(518, 204, FOOTER_GREY), {0, 0, 518, 140}, {22, 31, 407, 23},
-                      {368, 183}, Point{257, 91}};
+      DialogDrawing d{Canvas(518, 204, FOOTER_GREY),
+                      {0, 0, 518, 140},
+                      {22, 31, 407, 23},
+                      {368, 183},
+                      Point{257, 91}};
       d.canvas.fill(d.panel, PANEL_BLUE);
-      title(d.canvas, d.header,
-            {"IT IS TIME TO NAME YOUR STORE", header_style(1.45, 19, 2, 10),
-             {0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, -1, -2}},
-            402, {22, 31});
+      title(
+          d.canvas, d.header,
+          {"IT IS TIME TO NAME YOUR STORE",
+           header_style(1.45, 19, 2, 10),
+           {0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, -1, -2}},
+          402, {22, 31});
       d.canvas.fill({159, 79, 197, 24}, FIELD_EDGE);
       d.canvas.fill({160, 80, 195, 22}, TEXT_WHITE);
       button(d.canvas, {340, 172, 57, 26}, BUTTON_ORANGE, "OK", {363, 176});
@@ -128,19 +135,26 @@ DialogDrawing draw_dialog(ShopDialog kind) {
       return d;
     }
     case ShopDialog::kRetry: {
-      DialogDrawing d{Canvas(518, 164, FOOTER_GREY), {0, 0, 518, 80}, {116, 36, 282, 20},
-                      {472, 136}, std::nullopt};
+      DialogDrawing d{Canvas(518, 164, FOOTER_GREY),
+                      {0, 0, 518, 80},
+                      {116, 36, 282, 20},
+                      {472, 136},
+                      std::nullopt};
       d.canvas.fill(d.panel, PANEL_BLUE);
       title(d.canvas, d.header,
-            {"YOU CAN'T OPEN HERE.", header_style(1.4, 17, 3, 9),
+            {"YOU CAN'T OPEN HERE.",
+             header_style(1.4, 17, 3, 9),
              {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, -1, -1, -1}},
             282, {116, 36});
       button(d.canvas, {444, 124, 57, 26}, BUTTON_ORANGE, "OK", {467, 128});
       return d;
     }
     case ShopDialog::kClose: {
-      DialogDrawing d{Canvas(323, 150, FOOTER_GREY), {0, 0, 323, 90}, {43, 27, 231, 28},
-                      {229, 111}, std::nullopt};
+      DialogDrawing d{Canvas(323, 150, FOOTER_GREY),
+                      {0, 0, 323, 90},
+                      {43, 27, 231, 28},
+                      {229, 111},
+                      std::nullopt};
       d.canvas.fill(d.panel, PANEL_BLUE);
       title(d.canvas, d.header, {"CLOSE STORE?", header_style(1.7, 28, 3, 13), {}}, 230, {43, 27});
       button(d.canvas, {201, 100, 57, 26}, BUTTON_ORANGE, "OK", {224, 104});
@@ -149,8 +163,11 @@ DialogDrawing draw_dialog(ShopDialog kind) {
     }
     case ShopDialog::kCloseVariant:
     default: {
-      DialogDrawing d{Canvas(504, 210, FOOTER_GREY), {0, 0, 504, 150}, {60, 42, 375, 45},
-                      {360, 176}, std::nullopt};
+      DialogDrawing d{Canvas(504, 210, FOOTER_GREY),
+                      {0, 0, 504, 150},
+                      {60, 42, 375, 45},
+                      {360, 176},
+                      std::nullopt};
       d.canvas.fill(d.panel, PANEL_BLUE);
       title(d.canvas, d.header, {"CLOSE STORE NOW?", header_style(2.2, 45, 3, 14), {}}, 372,
             {61, 42});
@@ -173,11 +190,15 @@ ShopDialogLayout layout_of(const DialogDrawing& d, const PanelBox& whole, double
 
 PanelBox dialog_size(ShopDialog kind) {
   switch (kind) {
-    case ShopDialog::kName: return {0, 0, 518, 204};
-    case ShopDialog::kRetry: return {0, 0, 518, 164};
-    case ShopDialog::kClose: return {0, 0, 323, 150};
+    case ShopDialog::kName:
+      return {0, 0, 518, 204};
+    case ShopDialog::kRetry:
+      return {0, 0, 518, 164};
+    case ShopDialog::kClose:
+      return {0, 0, 323, 150};
     case ShopDialog::kCloseVariant:
-    default: return {0, 0, 504, 210};
+    default:
+      return {0, 0, 504, 210};
   }
 }
 
@@ -200,7 +221,8 @@ StoreDrawing draw_store(OwnerStore style) {
       d.caption = {157, 164, 68, 9};
       d.sold = {155, 97, 69, 10};
       caption = {{"CLOSE STORE", caption_style(1, 9, 1, 10), {}}, 68, {157, 164}};
-      sold = {{"SOLD ITEMS", caption_style(1.2, 10, 1, 4), {0, 1, -1, 0, 0, 1, 1, 1, 2}}, 68,
+      sold = {{"SOLD ITEMS", caption_style(1.2, 10, 1, 4), {0, 1, -1, 0, 0, 1, 1, 1, 2}},
+              68,
               {156, 97}};
       mark = {143, 96, 12, 12};
       d.canvas.fill({10, 12, 240, 72}, STORE_SHADE);
@@ -209,10 +231,11 @@ StoreDrawing draw_store(OwnerStore style) {
       d.button = {140, 160, 99, 19};
       d.caption = {157, 165, 68, 9};
       d.sold = {155, 98, 69, 10};
-      caption = {{"CLOSE STORE", caption_style(1, 9, 1, 6), {0, 0, 0, 0, 0, 0, 1, 1, 1, 1}}, 68,
+      caption = {{"CLOSE STORE", caption_style(1, 9, 1, 6), {0, 0, 0, 0, 0, 0, 1, 1, 1, 1}},
+                 68,
                  {157, 165}};
-      sold = {{"SOLD ITEMS", caption_style(1.2, 10, 1, 6), {0, 0, 0, 0, 0, 1, 1, 1, 1}}, 69,
-              {155, 98}};
+      sold = {
+          {"SOLD ITEMS", caption_style(1.2, 10, 1, 6), {0, 0, 0, 0, 0, 1, 1, 1, 1}}, 69, {155, 98}};
       mark = {143, 96, 12, 12};
       d.canvas.fill({10, 12, 240, 72}, STORE_SHADE);
       break;

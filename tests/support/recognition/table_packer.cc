@@ -41,8 +41,8 @@ std::string compact_json(const Json& doc) { return doc.dump(); }
 std::string pack_table(const Json& doc) { return encode_base64(zlib_compress(compact_json(doc))); }
 
 PackedTables pack_tables(const RecordedTables& t) {
-  return {pack_table(t.dialog_features),    pack_table(t.reopen_features),
-          pack_table(t.owner_text_variant), pack_table(t.close_text_variant),
+  return {pack_table(t.dialog_features),        pack_table(t.reopen_features),
+          pack_table(t.owner_text_variant),     pack_table(t.close_text_variant),
           pack_table(t.owner_reopened_variant), pack_table(t.sale_title)};
 }
 

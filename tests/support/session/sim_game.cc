@@ -9,6 +9,7 @@
 namespace varn::testing {
 namespace {
 
+using reference::OwnerStore;
 using reference::ShopDialog;
 
 // Window-relative places of the scene, 800 x 600.
@@ -40,6 +41,20 @@ Point screen(Point window_point) {
 
 bool near(Point p, Point centre, int half_width, int half_height) {
   return std::abs(p.x - centre.x) <= half_width && std::abs(p.y - centre.y) <= half_height;
+}
+
+bool inside(Point p, const PanelBox& box) {
+  return p.x >= box.left && p.x < box.left + box.width && p.y >= box.top &&
+         p.y < box.top + box.height;
+}
+
+// Window-relative top-left corner of a dialog: the close-store confirmation is centred in the
+// window by its own size; the other two share the name dialog's place.
+Point dialog_at(ShopDialog kind) {
+  if (kind != ShopDialog::kClose && kind != ShopDialog::kCloseVariant) return kDialogAt;
+  const PanelBox size = reference::shop_dialog_layout(kind, 1.0, {0, 0}).dialog;
+  return {(SimGame::kRect.right - SimGame::kRect.left - size.width) / 2,
+          (SimGame::kRect.bottom - SimGame::kRect.top - size.height) / 2};
 }
 
 // One UTF-16 unit of the basic plane as UTF-8 (the names the tests type need no surrogates).
@@ -78,7 +93,16 @@ Point SimGame::permit() const {
 }
 
 reference::ShopDialogLayout SimGame::layout(ShopDialog kind) const {
-  return reference::shop_dialog_layout(kind, 1.0, screen(kDialogAt));
+  return reference::shop_dialog_layout(kind, 1.0, screen(dialog_at(kind)));
+}
+
+reference::OwnerStoreLayout SimGame::store_layout() const {
+  return reference::owner_store_layout(OwnerStore::kFirst, 1.0, screen(kStoreAt));
+}
+
+void SimGame::show_store() {
+  store_open_ = true;
+  world_.invalidate(window_);
 }
 
 DialogCalibration SimGame::calibrate(ShopDialog kind, DesktopApi& desktop) {
@@ -123,6 +147,14 @@ void SimGame::update() {
         popup_open_ = false;
         popup_closing_ = false;
         break;
+      case Pending::What::kCloseDialog:
+        close_open_ = true;
+        break;
+      case Pending::What::kStoreGone:
+        store_open_ = false;
+        closing_ = false;
+        store_closed_at = due.at;
+        break;
     }
   }
   if (changed) world_.invalidate(window_);
@@ -162,6 +194,23 @@ void SimGame::on_click(Point at) {
     }
     return;
   }
+  if (close_open_) {  // modal like the other dialogs; its Cancel is never clicked here
+    if (near(at, layout(ShopDialog::kClose).ok, kButtonHalfWidth, kButtonHalfHeight)) {
+      confirm_close();
+    } else {
+      ++stray_clicks;
+    }
+    return;
+  }
+  if (store_open_ && inside(at, store_layout().button)) {
+    ++close_store_clicks;
+    if (!closing_) {  // one close at a time: a second click while one is under way does nothing
+      closing_ = true;
+      close_clicked_at = now;
+      schedule(now + close_dialog_latency, Pending::What::kCloseDialog);
+    }
+    return;
+  }
   if (!near(at, permit(), kPermitIcon.width / 2, kPermitIcon.height / 2)) {
     ++stray_clicks;
     return;
@@ -173,7 +222,8 @@ void SimGame::on_click(Point at) {
   }
   last_permit_click_.reset();
   ++double_clicks;
-  // While an answer is on its way, further double-clicks get none.
+  // While an answer is on its way, further double-clicks get none; so does one while a store close
+  // is under way (its confirmation or the window's leaving is pending).
   if (!pending_.empty()) return;
   const PermitAnswer answer =
       permit_answers.empty() ? PermitAnswer::kNothing : permit_answers.front();
@@ -204,7 +254,17 @@ void SimGame::on_key(const win32::Keyboard& key) {
     }
   } else if (name_open_) {
     confirm_name();
+  } else if (close_open_) {
+    confirm_close();
   }
+}
+
+void SimGame::confirm_close() {
+  ++close_confirmations;
+  close_confirmed_at = clock_.now();
+  close_open_ = false;  // the confirmation closes at once; the store window follows later
+  world_.invalidate(window_);
+  schedule(clock_.now() + store_close_latency, Pending::What::kStoreGone);
 }
 
 void SimGame::confirm_name() {
@@ -229,6 +289,9 @@ void SimGame::paint(sim::Surface& content) const {
   }
   if (name_open_) reference::render_shop_dialog(ShopDialog::kName, 1.0, kDialogAt, frame);
   if (popup_open_) reference::render_shop_dialog(ShopDialog::kRetry, 1.0, kDialogAt, frame);
+  if (close_open_) {
+    reference::render_shop_dialog(ShopDialog::kClose, 1.0, dialog_at(ShopDialog::kClose), frame);
+  }
   content.bgra = std::move(frame.bgra);
 }
 

@@ -31,9 +31,9 @@ const wchar_t* window_class() {
 OwnWindow::OwnWindow(WindowRect r, const std::wstring& title, Kind kind) {
   const DWORD ex_style =
       kind == kTopmostNoActivate ? WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW : 0;
-  HWND hwnd = ::CreateWindowExW(ex_style, window_class(), title.c_str(), WS_POPUP, r.left, r.top,
-                                r.width(), r.height(), nullptr, nullptr,
-                                ::GetModuleHandleW(nullptr), nullptr);
+  HWND hwnd =
+      ::CreateWindowExW(ex_style, window_class(), title.c_str(), WS_POPUP, r.left, r.top, r.width(),
+                        r.height(), nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   if (hwnd == nullptr) throw std::runtime_error("CreateWindowExW failed");
   handle_ = reinterpret_cast<std::uintptr_t>(hwnd);
   alive_ = true;

@@ -6,6 +6,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -113,8 +114,10 @@ bool StandIn::wait_until(const std::function<bool()>& done, unsigned timeout_ms)
     if (done()) return true;
     const ULONGLONG now = ::GetTickCount64();
     if (now >= deadline) return false;
-    ::MsgWaitForMultipleObjects(1, &changed, FALSE, static_cast<DWORD>(deadline - now),
-                                QS_ALLINPUT);
+    // Woken by the stand-in's record or this thread's messages; a state of the system that
+    // signals neither (the foreground window) is looked at again after a short slice.
+    const DWORD slice = static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 10));
+    ::MsgWaitForMultipleObjects(1, &changed, FALSE, slice, QS_ALLINPUT);
   }
 }
 

@@ -38,8 +38,9 @@ class StandIn {
   void command(unsigned message, std::uintptr_t wparam = 0);
 
   // Waits, processing this thread's window messages, until `done()` holds or `timeout_ms`
-  // passes; wakes whenever the stand-in records something. Input reaches the stand-in's window
-  // after SendInput returns, so every input test waits this way, never for a fixed time.
+  // passes; wakes whenever the stand-in records something, and every 10 ms besides. Input
+  // reaches the stand-in's window after SendInput returns, so every input test waits this way,
+  // never for a fixed time.
   bool wait_until(const std::function<bool()>& done, unsigned timeout_ms = 5000) const;
 
   // Ends the stand-in; the window's handle no longer names a window afterwards.

@@ -69,14 +69,14 @@ struct Record {
   std::uint64_t window;              // the top-level window's handle
   std::uint64_t child;               // the child window's handle
   std::uint32_t pid;
-  std::int32_t window_rect[4];   // GetWindowRect: left, top, right, bottom
+  std::int32_t window_rect[4];    // GetWindowRect: left, top, right, bottom
   std::int32_t client_origin[2];  // ClientToScreen of (0, 0)
   // ---
   std::atomic<std::uint32_t> clicks;  // entries of `click_log`
   Click click_log[MAX_EVENTS];
   std::atomic<std::uint32_t> keys;  // entries of `key_log`
   KeyEvent key_log[MAX_EVENTS];
-  std::atomic<std::uint32_t> chars;  // entries of `char_log`
+  std::atomic<std::uint32_t> chars;    // entries of `char_log`
   std::uint16_t char_log[MAX_EVENTS];  // WM_CHAR UTF-16 units
 };
 
