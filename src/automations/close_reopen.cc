@@ -33,6 +33,8 @@ constexpr const char* kTooLong =
 // Elapsed milliseconds between two clock readings; a clock that stepped back counts 0.
 double elapsed_ms(double from, double to) { return std::max(0.0, (to - from) * 1000); }
 
+Point moved(Point p, int dx, int dy) { return {p.x + dx, p.y + dy}; }
+
 }  // namespace
 
 CloseReopen::CloseReopen(DesktopApi& desktop, Target target, StorePoints owner,
@@ -75,8 +77,8 @@ ShopDialogMatch CloseReopen::find_confirmation() {
   safe();
   try {
     ShopDialogMatch match = detect_shop_dialog(frame, {"close"});
-    match.header = {match.header.x + x - r.left, match.header.y + y - r.top};
-    match.ok = {match.ok.x + x - r.left, match.ok.y + y - r.top};
+    match.header = moved(match.header, x - r.left, y - r.top);
+    match.ok = moved(match.ok, x - r.left, y - r.top);
     return match;
   } catch (const ValueError&) {
     // Not uniquely in the centre: the whole window, whose points already are window points.
@@ -162,6 +164,12 @@ bool CloseReopen::tick() {
   }
 }
 
+void CloseReopen::enter_stage(const char* name, double first_step_after) {
+  stage = name;
+  deadline = clock() + kStageBudget;
+  next = clock() + first_step_after;
+}
+
 bool CloseReopen::tick_step() {
   safe();
   const double now = clock();
@@ -173,9 +181,7 @@ bool CloseReopen::tick_step() {
     }
     d.click(owner.button, target.identity());
     started_at = clock();
-    stage = "confirm";
-    deadline = clock() + kStageBudget;
-    next = clock() + kSearchPause;
+    enter_stage("confirm", kSearchPause);
     reason = "Waiting for the known close-store confirmation.";
     return false;
   }
@@ -191,8 +197,8 @@ bool CloseReopen::tick_step() {
         return false;
       }
       const WindowRect& r = target.rect();
-      confirm_header = Point{r.left + match.header.x, r.top + match.header.y};
-      confirm_ok = {r.left + match.ok.x, r.top + match.ok.y};
+      confirm_header = moved(match.header, r.left, r.top);
+      confirm_ok = moved(match.ok, r.left, r.top);
       confirm_sample = d.patch(*confirm_header);
       if (!distinctive_patch(*confirm_sample)) throw ValueError(kUnclear);
       next = clock() + kSearchPause;
@@ -206,9 +212,7 @@ bool CloseReopen::tick_step() {
       d.click(confirm_ok, target.identity());
     }
     confirmed_at = clock();
-    stage = "closed";
-    deadline = clock() + kStageBudget;
-    next = clock() + kCheckPause;
+    enter_stage("closed", kCheckPause);
     reason = "Close confirmed once. Waiting for the store window to disappear.";
     // The first closure check follows the confirmation in this same step.
   }

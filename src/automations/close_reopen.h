@@ -96,6 +96,9 @@ class CloseReopen : public CloseReopenWorker {
 
  private:
   bool tick_step();
+  // Enters stage `name`, reading the clock afresh for each, in this order: `deadline` ends the
+  // stage's 2.5 s budget, and `next` makes its first step due `first_step_after` seconds later.
+  void enter_stage(const char* name, double first_step_after);
 };
 
 }  // namespace varn

@@ -126,8 +126,7 @@ class RelistLoop : public RelistWorker {
   double next = 0;
   double deadline = 0;
   int hits = 0;
-  // Store openings verified in this run.
-  std::int64_t cycles = 0;
+  // `cycles` (verified store openings) is the worker interface's, so the diagnostics read it there.
   // True only while the worker's own Ctrl+A chord is being sent.
   bool selecting = false;
   // The permit's look when the worker was made.

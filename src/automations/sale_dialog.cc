@@ -60,20 +60,22 @@ struct Candidate {
   Point point(int px, int py) const { return {left + R(px * scale), top + R(py * scale)}; }
 };
 
+// The share of `cells` whose pixel, sampled from `box` with rule S, is dark (`want_dark`) or
+// light.
+double title_share(const ScreenFrame& frame, const std::vector<Point>& cells, double scale,
+                   Point box, int (*S)(double), bool want_dark) {
+  int hits = 0;
+  for (const Point& cell : cells) {
+    hits += dark(frame.pixel(box.x + S(cell.x * scale), box.y + S(cell.y * scale))) == want_dark;
+  }
+  return static_cast<double>(hits) / static_cast<double>(cells.size());
+}
+
+// The off share is computed only when the on share passes.
 bool title_matches(const ScreenFrame& frame, const CellMask& title, const Candidate& c, Point box,
                    int (*S)(double)) {
-  int on = 0;
-  for (const Point& cell : title.on) {
-    on += dark(frame.pixel(box.x + S(cell.x * c.scale), box.y + S(cell.y * c.scale)));
-  }
-  if (static_cast<double>(on) / static_cast<double>(title.on.size()) < kTitleRatio) {
-    return false;
-  }
-  int off = 0;
-  for (const Point& cell : title.off) {
-    off += !dark(frame.pixel(box.x + S(cell.x * c.scale), box.y + S(cell.y * c.scale)));
-  }
-  return static_cast<double>(off) / static_cast<double>(title.off.size()) >= kTitleRatio;
+  return title_share(frame, title.on, c.scale, box, S, true) >= kTitleRatio &&
+         title_share(frame, title.off, c.scale, box, S, false) >= kTitleRatio;
 }
 
 // Searches the title around its expected place and moves the candidate's origin onto it.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 namespace varn {
 namespace {
@@ -37,20 +36,20 @@ Rgb patch_background(std::span<const Rgb> sample) {
 
 bool patch_match(std::span<const Rgb> saved, std::span<const Rgb> live) {
   if (saved.size() != live.size() || saved.empty()) return false;
-  const std::size_t n = saved.size();
-  std::vector<bool> matches(n);
-  std::size_t matched = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    matches[i] = colour_distance(saved[i], live[i]) <= kMatchTolerance;
-    matched += matches[i];
-  }
+  // The background and the feature positions depend on the saved sample alone, so one pass over
+  // both samples counts everything, with no per-position storage: the session's dialog watch calls
+  // this on every step, and it allocates nothing.
   const Rgb background = patch_background(saved);
+  const std::size_t n = saved.size();
+  std::size_t matched = 0;
   std::size_t features = 0;
   std::size_t features_matched = 0;
   for (std::size_t i = 0; i < n; ++i) {
+    const bool match = colour_distance(saved[i], live[i]) <= kMatchTolerance;
+    matched += match;
     if (colour_distance(saved[i], background) > kFeatureThreshold) {
       ++features;
-      features_matched += matches[i];
+      features_matched += match;
     }
   }
   if (static_cast<double>(matched) / static_cast<double>(n) < kOverallRatio) return false;

@@ -18,7 +18,7 @@ namespace varn {
 // positions within 18 of each channel, and at least 90 % of the positions where `saved` differs
 // from its own background by more than 45. Only `saved` decides the background and those feature
 // positions, so swapping the arguments can change the answer. False for samples of different
-// lengths and for empty samples.
+// lengths and for empty samples. Allocates nothing: the dialog watch calls it on every step.
 bool patch_match(std::span<const Rgb> saved, std::span<const Rgb> live);
 
 // True when the sample holds at least 6 colours more than 45 away from its background. False for

@@ -4,7 +4,6 @@
 
 #include "core/error.h"
 #include "core/name_text.h"
-#include "recognition/patch_compare.h"
 #include "session/timing_marks.h"
 #include "settings/hotkeys.h"
 
@@ -49,14 +48,7 @@ const Point& AutoName::point_of(const std::optional<Point>& point) const {
 }
 
 bool AutoName::visible(const DialogObservation* observation) {
-  if (d.foreground() != target.identity()) return false;
-  if (d.rect(target.identity().handle) != target.rect()) return false;
-  const Point& header = point_of(cal.header);
-  // An observation that does not cover this header point (another handler's capture) is no
-  // answer; the handler looks for itself.
-  const PatchSample* seen = observation ? observation->find(header) : nullptr;
-  if (seen) return patch_match(cal.sample, *seen);
-  return patch_match(cal.sample, d.patch(header));
+  return dialog_visible(d, target, cal.header, cal.sample, observation, kIncompleteCalibration);
 }
 
 bool AutoName::guard() { return !held(d, stop_keys) && visible(); }
@@ -70,17 +62,7 @@ void AutoName::reset() {
   marks.clear();
 }
 
-Json AutoName::timing() const {
-  Json record = Json::object();
-  if (marks.empty()) return record;
-  // "first_seen" is set with the first mark of every attempt; should it be missing, the earliest
-  // stored mark stands in as the base so the record stays well formed.
-  const std::optional<double> first = marks.get("first_seen");
-  const double base = first ? *first : marks.begin()->second;
-  record["attempt"] = attempt;
-  for (const auto& [mark_name, at] : marks) record[mark_name] = ms_after(at, base, 3);
-  return record;
-}
+Json AutoName::timing() const { return timing_record("attempt", attempt, marks); }
 
 void AutoName::type_name() {
   mark("typing_started");

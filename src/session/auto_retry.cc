@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "core/error.h"
-#include "recognition/patch_compare.h"
 #include "session/timing_marks.h"
 #include "settings/hotkeys.h"
 
@@ -25,14 +24,7 @@ AutoRetry::AutoRetry(DesktopApi& desktop, Target target_, DialogCalibration cali
       unlimited(unlimited_),
       use_enter(use_enter_) {}
 
-Json AutoRetry::current_sample() const {
-  Json sample = Json::object();
-  sample["cycle"] = retries;
-  const std::optional<double> first = retry_marks.get("first_seen");
-  const double base = first ? *first : retry_marks.begin()->second;
-  for (const auto& [name, at] : retry_marks) sample[name] = ms_after(at, base, 3);
-  return sample;
-}
+Json AutoRetry::current_sample() const { return timing_record("cycle", retries, retry_marks); }
 
 bool AutoRetry::reportable(const Json& sample) {
   for (const auto& [key, value] : sample.items()) {
@@ -80,13 +72,7 @@ void AutoRetry::finish_retry_timing() {
 bool AutoRetry::guard() { return !held(d, stop_keys) && visible(); }
 
 bool AutoRetry::visible(const DialogObservation* observation) {
-  if (d.foreground() != target.identity()) return false;
-  if (d.rect(target.identity().handle) != target.rect()) return false;
-  if (!cal.header) throw ValueError(kIncompleteCalibration);
-  // An observation that does not cover this header point is no answer; look for ourselves.
-  const PatchSample* seen = observation ? observation->find(*cal.header) : nullptr;
-  if (seen) return patch_match(cal.sample, *seen);
-  return patch_match(cal.sample, d.patch(*cal.header));
+  return dialog_visible(d, target, cal.header, cal.sample, observation, kIncompleteCalibration);
 }
 
 bool AutoRetry::tick(const DialogObservation* observation) {

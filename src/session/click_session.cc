@@ -135,7 +135,7 @@ void ClickSession::release_pickup() {
   if (!pickup_down) return;
   // The desktop tests focus and the guard only before a key-down, so the release goes out
   // whatever the guard would say.
-  desktop.pickup_key(false, run_target().identity(), [this] { return pickup_guard(); });
+  desktop.pickup_key(false, run_target().identity(), pickup_key_guard());
   pickup_down = false;
 }
 
@@ -419,7 +419,6 @@ int ClickSession::poll_delay_ms() const {
       deadline = auto_name->next;
     }
   }
-  if (!std::isfinite(deadline)) return kRunPollMs;
   return delay_until(deadline, now, kRunPollMs);
 }
 
@@ -471,6 +470,22 @@ void ClickSession::set_reason(std::string_view head, std::int64_t number, std::s
   reason.append(tail);
 }
 
+void ClickSession::show_retry_status() {
+  set_reason("Known failure popup: dismissing and waiting. Retries: ", auto_retry->retries, ".");
+}
+
+bool ClickSession::stop_at_time_limit(double now) {
+  if (until_success || now < until) return false;
+  stop(kTimeLimit);
+  return true;
+}
+
+bool ClickSession::stop_when_watch_expired() {
+  if (clock() < name_result_deadline) return false;
+  stop(kNotConfirmed);
+  return true;
+}
+
 void ClickSession::enter_reopen_phase() {
   restock_mode = true;
   first_reopen_pair = true;
@@ -518,10 +533,7 @@ void ClickSession::step() {
     return;
   }
 
-  if (!until_success && now >= until) {
-    stop(kTimeLimit);
-    return;
-  }
+  if (stop_at_time_limit(now)) return;
 
   // A break never splits a pair.
   if (break_until != 0 && !second) {
@@ -614,8 +626,7 @@ void ClickSession::step() {
   if (auto_retry && (auto_retry->hits != 0 || auto_retry->cooldown)) {
     observation = dialog_observation();
     if (auto_retry->tick(observation)) {
-      set_reason("Known failure popup: dismissing and waiting. Retries: ", auto_retry->retries,
-                 ".");
+      show_retry_status();
       return;
     }
     retry_checked = true;
@@ -640,15 +651,12 @@ void ClickSession::step() {
     return;
   }
   if (!retry_checked && auto_retry && auto_retry->tick(observation)) {
-    set_reason("Known failure popup: dismissing and waiting. Retries: ", auto_retry->retries, ".");
+    show_retry_status();
     return;
   }
 
   now = clock();  // the handlers may have taken time
-  if (!until_success && now >= until) {
-    stop(kTimeLimit);
-    return;
-  }
+  if (stop_at_time_limit(now)) return;
 
   if (break_config.enabled && break_until == 0 && count >= next_break) {
     const std::int64_t duration = pick_break(break_config.seconds_min, break_config.seconds_max);
@@ -690,10 +698,7 @@ void ClickSession::name_result_watch() {
       stop();
       return;
     }
-    if (clock() >= name_result_deadline) {
-      stop(kNotConfirmed);
-      return;
-    }
+    if (stop_when_watch_expired()) return;
     if (owner_visible) {
       owner_hits += 1;
       if (auto_name) auto_name->marks.set_if_absent("store_seen", clock());
@@ -717,10 +722,7 @@ void ClickSession::name_result_watch() {
     }
   }
 
-  if (clock() >= name_result_deadline) {
-    stop(kNotConfirmed);
-    return;
-  }
+  if (stop_when_watch_expired()) return;
   reason = kNameSubmittedReason;
 }
 

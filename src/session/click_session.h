@@ -92,6 +92,20 @@ class ClickSession {
   // "Permit position is covered or outside the game.", checked in that order.
   void check_target();
 
+  // A pickup run: start() with `rate` presses per second and the 120 s limit (which the run then
+  // ignores), pressing Z for 30 ms per press. The errors of start().
+  void start_pickup(const std::optional<Target>& target, const Json& rate);
+
+  // A chat-repeat run: Enter once, then Up, Enter and Down, Enter, one message every `interval`
+  // seconds. The interval is checked first (ValueError "Use numeric seconds between messages." or
+  // "Use 1–300 seconds between chat messages."), so a refused interval changes nothing; then the
+  // errors of start().
+  void start_chat(const std::optional<Target>& target, const Json& interval);
+
+  // One chat-repeat step at `now` (the clock reading of the session step): stops the run when the
+  // player presses Enter, Up or Down, otherwise sends the next key once it is due.
+  void tick_chat(double now);
+
   // The guard of every key the pickup and chat modes send: check_target (its ValueError passes
   // on), then true only while the stop keys are not all held and no modifier is down.
   bool pickup_guard();
@@ -112,27 +126,6 @@ class ClickSession {
   // what follows; stops the run once `click_limit` clicks were sent.
   void permit_click();
 
-  // Starts a pair unless the target check fails (ValueError), the stop keys are held (the run
-  // stops) or a modifier is down (waits).
-  void begin_permit_pair();
-
-  // Completed pairs per second over the last 2 seconds; none while the run is younger than 0.5 s.
-  std::optional<double> sent_pair_rate();
-
-  // A pickup run: start() with `rate` presses per second and the 120 s limit (which the run then
-  // ignores), pressing Z for 30 ms per press. The errors of start().
-  void start_pickup(const std::optional<Target>& target, const Json& rate);
-
-  // A chat-repeat run: Enter once, then Up, Enter and Down, Enter, one message every `interval`
-  // seconds. The interval is checked first (ValueError "Use numeric seconds between messages." or
-  // "Use 1–300 seconds between chat messages."), so a refused interval changes nothing; then the
-  // errors of start().
-  void start_chat(const std::optional<Target>& target, const Json& interval);
-
-  // One chat-repeat step at `now` (the clock reading of the session step): stops the run when the
-  // player presses Enter, Up or Down, otherwise sends the next key once it is due.
-  void tick_chat(double now);
-
   // The reopen phase's marks as milliseconds after the confirmed close ("close_ok"), one decimal,
   // in the order the marks were first stored; empty unless "close_ok" holds a time.
   Marks restock_timings() const;
@@ -140,6 +133,13 @@ class ClickSession {
   // restock_timings, then "close_click_to_ok" and the close worker's closure metrics (one
   // decimal); a worker still attached with its close confirmed adds its live figures.
   Marks reopen_timings() const;
+
+  // Starts a pair unless the target check fails (ValueError), the stop keys are held (the run
+  // stops) or a modifier is down (waits).
+  void begin_permit_pair();
+
+  // Completed pairs per second over the last 2 seconds; none while the run is younger than 0.5 s.
+  std::optional<double> sent_pair_rate();
 
   // How long the poll loop waits before the next tick, 1-15 ms: 15 while no run is active, up to
   // 15 until the next chat key, else at most 5 until the next due action.
@@ -237,6 +237,14 @@ class ClickSession {
   void enter_reopen_phase();
   // reason = head + number + tail, reusing the reason's storage.
   void set_reason(std::string_view head, std::int64_t number, std::string_view tail);
+  // The status while the failure-popup handler deals with its popup, with its retry count.
+  void show_retry_status();
+  // Stops the run with "Time limit reached." when its limit applies and `now` is at or past it;
+  // true when it stopped.
+  bool stop_at_time_limit(double now);
+  // Stops the run once a fresh clock reading is at or past the name-result watch's deadline; true
+  // when it stopped.
+  bool stop_when_watch_expired();
   Guard pickup_key_guard() {
     return [this] { return pickup_guard(); };
   }

@@ -6,16 +6,20 @@
 //   seen.slot(name_header) = samples_from_capture;   // at most two header points
 //   auto_name.tick(&seen);                            // looks up its own header point
 //
+// dialog_visible is the one dialog test both handlers make with it.
+//
 // The entries keep their storage when cleared, so an observation reused step after step stops
 // allocating once its samples have grown to full size.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 
 #include "core/geometry.h"
 #include "desktop/desktop_api.h"
+#include "settings/target.h"
 
 namespace varn {
 
@@ -63,5 +67,15 @@ class DialogObservation {
   std::array<Entry, kMaxEntries> entries_{};
   std::size_t size_ = 0;
 };
+
+// Whether a handler's dialog is up: the game window is in front, has neither moved nor resized,
+// and the patch at `header` (the observation's sample when it covers that point, else a fresh
+// capture) matches `saved`, the calibration's sample (saved first). The window tests come first,
+// so nothing is captured while the game is not in front or has moved. A calibration without its
+// `header` throws ValueError `incomplete` once the window tests passed. The errors of the rectangle
+// query and of the capture pass on.
+bool dialog_visible(DesktopApi& desktop, const Target& target, const std::optional<Point>& header,
+                    const PatchSample& saved, const DialogObservation* observation,
+                    const char* incomplete);
 
 }  // namespace varn

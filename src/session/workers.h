@@ -10,6 +10,7 @@
 // keeps them current.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -66,6 +67,8 @@ class RelistWorker {
 
   // "capture" until begin(); any other stage means the worker is in charge of the run.
   std::string stage = "capture";
+  // Store openings verified in this run; only grows. The status and the diagnostics read it.
+  std::int64_t cycles = 0;
 };
 
 }  // namespace varn

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -239,17 +240,18 @@ TEST_P(CloseReopenSimModeTest, ClosesOnceAndReopensWithThePermitAtOnce) {
 }
 
 // The confirmation shows 2.49 s after the click: the search finds it, but the confirming step
-// comes at or after the 2.5 s budget, so nothing is confirmed.
-TEST_P(CloseReopenSimModeTest, ConfirmationFoundAt249SecondsIsNeverConfirmed) {
+// comes at or after the 2.5 s budget, so nothing is confirmed. (The budget is tested before either
+// kind of confirmation; the OK mode stands for both, as each run searches for 2.5 s.)
+TEST_F(CloseReopenSimTest, ConfirmationFoundAt249SecondsIsNeverConfirmed) {
   game.close_dialog_latency = 2.49;
-  start(use_enter());
+  start(false);
   ASSERT_TRUE(run.run_for(10));
 
   EXPECT_THAT(stops, ElementsAre(kNotRecognized));
   ASSERT_TRUE(recognised_at);
   EXPECT_GE(*recognised_at - *game.close_clicked_at, 2.49);
   EXPECT_LT(*recognised_at - *game.close_clicked_at, 2.5);
-  EXPECT_THAT(sent(), ElementsAre("Close Store")) << "no Enter and no OK click";
+  EXPECT_THAT(sent(), ElementsAre("Close Store")) << "no OK click";
   EXPECT_EQ(game.close_confirmations, 0);
   EXPECT_TRUE(game.close_confirmation_open());
   EXPECT_TRUE(game.store_open());
@@ -352,6 +354,8 @@ const HeldCaptureCase kHeldCaptureCases[] = {
     {"GameLostFocus", nullptr, [](CloseReopenSimTest& t) { t.world.set_foreground({}); },
      "Focus the captured game window."},
 };
+
+void PrintTo(const HeldCaptureCase& c, std::ostream* os) { *os << c.name; }
 
 class CloseReopenSimCaptureTest : public CloseReopenSimTest,
                                   public ::testing::WithParamInterface<HeldCaptureCase> {};

@@ -175,6 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"rect_empty_width", [](Json& r) { r["rect"][2] = r["rect"][0]; }, kLayout, kLayout},
         Case{"rect_upside_down", [](Json& r) { r["rect"][1] = 700; }, kLayout, kLayout},
         Case{"rect_not_list", [](Json& r) { r["rect"] = nullptr; }, kLayout, kLayout},
+        Case{"layout_before_captures",
+             [](Json& r) {
+               r["rect"] = {1, 2, 3};
+               r["captures"]["sale"] = capture(300, 300);
+             },
+             kLayout, kLayout},
         Case{"captures_key_sale", [](Json& r) { r["captures"]["sale"] = capture(300, 300); },
              "Invalid relisting captures.", "Invalid relisting captures."},
         Case{"captures_list", [](Json& r) { r["captures"] = Json::array(); },
@@ -202,6 +208,19 @@ INSTANTIATE_TEST_SUITE_P(
              kOutside},
         Case{"point_three_values", [](Json& r) { r["captures"]["open"]["point"] = {500, 300, 1}; },
              kOutside, kOutside},
+        // Each entry is checked whole, in the mapping's order ("etc" comes before "open").
+        Case{"entries_checked_one_by_one",
+             [](Json& r) {
+               r["captures"]["etc"]["sample"] = colours(47);
+               r["captures"]["open"]["point"] = {99, 300};
+             },
+             kSample, kSample},
+        Case{"point_before_sample",
+             [](Json& r) {
+               r["captures"]["etc"]["sample"] = colours(47);
+               r["captures"]["etc"]["point"] = {99, 300};
+             },
+             kOutside, kOutside},
         Case{"item_with_48", [](Json& r) { r["captures"]["item"]["sample"] = colours(48); }, kSample,
              kSample},
         Case{"etc_with_400", [](Json& r) { r["captures"]["etc"]["sample"] = colours(400); },
@@ -222,6 +241,12 @@ INSTANTIATE_TEST_SUITE_P(
                r["sale_reference"]["quantity_mask"] = m;
              },
              kReference, kReference},
+        Case{"captures_before_reference",
+             [](Json& r) {
+               r["captures"]["cash"]["sample"][0] = {1, 2};
+               r["sale_reference"]["price_mask"] = "1";
+             },
+             kSample, kSample},
         Case{"reference_number", [](Json& r) { r["sale_reference"]["quantity"] = 5; }, kReference,
              kReference},
         Case{"reference_fifth_key", [](Json& r) { r["sale_reference"]["scale"] = "1"; },

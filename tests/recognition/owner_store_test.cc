@@ -139,6 +139,26 @@ TEST(DetectOwnerStore, LaterSetsAreTriedWhenAnEarlierSetLacksAText) {
   EXPECT_EQ(detect_owner_store(f).score, std::min(close->score, sold->score));
 }
 
+TEST(DetectOwnerStore, ButtonsWiderThanTwiceTheReferenceArePassedOver) {
+  // A store drawn at scale 2 has a 196-pixel button: s = 2.0 passes. One orange column more
+  // makes it 197 wide, s above 2, and the box is passed over although both texts still match.
+  const FeatureTables& t = feature_tables();
+  ScreenFrame f = blank_frame(800, 600, kDark);
+  const OwnerStoreLayout l = render_owner_store(OwnerStore::kFirst, 2.0, {100, 100}, f);
+  ASSERT_EQ(l.button.width, 196);
+  EXPECT_EQ(detect_owner_store(f).button,
+            (Point{l.button.left + 98, l.button.top + l.button.height / 2}));
+  fill(f, {l.button.left + 196, l.button.top, 1, l.button.height}, BUTTON_ORANGE);
+  ASSERT_EQ(owner_store_candidates(f),
+            (std::vector<PanelBox>{{l.button.left, l.button.top, 197, l.button.height}}));
+  const double scale = 197 / 98.0;
+  EXPECT_TRUE(
+      match_owner_text(f, l.button.left, l.button.top, scale, t.reopen_features.at("button")));
+  EXPECT_TRUE(
+      match_owner_text(f, l.button.left, l.button.top, scale, t.reopen_features.at("sold")));
+  EXPECT_EQ(error_of([&] { detect_owner_store(f); }), kSentence);
+}
+
 TEST(DetectOwnerStore, GreenCheckAboveTheButton) {
   ScreenFrame f = blank_frame(700, 450, kDark);
   const OwnerStoreLayout l = render_owner_store(OwnerStore::kFirst, 1.0, {120, 90}, f);

@@ -1,7 +1,10 @@
 #include "recognition/shop_dialog.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -196,8 +199,8 @@ TEST(DetectShopDialog, EarlyStopsGiveThePlainScansResults) {
 
 TEST(SearchDialogRecord, ScaleAndHeightWindowsAreInclusive) {
   // A tiny record whose two on points are drawn white at every factor's place, with the OK pixel
-  // orange: only the scale window (0.5 to 2) and the "retry" height window (58 to 100 at the
-  // measured scale) decide.
+  // orange and, for "name", the three field probes bright: only the scale window (0.5 to 2) and
+  // the kind's height window for panel height / s decide.
   TextFeature r;
   r.width = 41;
   r.height = 21;
@@ -206,13 +209,28 @@ TEST(SearchDialogRecord, ScaleAndHeightWindowsAreInclusive) {
   r.on = {{0, 0}, {40, 20}};
   r.off = {{20, 10}};
   r.ok_offset = Point{20, 30};
+  r.field_offset = Point{150, 60};
+  TextFeature ranged = r;
+  ranged.height_range = HeightRange{110, 170};
   struct Case {
+    const char* kind;
+    const TextFeature* record;
     int width, height;
     bool found;
   };
-  const Case cases[] = {{300, 58, true},   {300, 100, true}, {300, 57, false},
-                        {300, 101, false}, {150, 29, true},  {150, 50, true},
-                        {149, 40, false},  {600, 200, true}, {601, 200, false}};
+  const Case cases[] = {
+      {"retry", &r, 300, 58, true},        {"retry", &r, 300, 100, true},
+      {"retry", &r, 300, 57, false},       {"retry", &r, 300, 101, false},
+      {"retry", &r, 150, 29, true},        {"retry", &r, 150, 50, true},
+      {"retry", &r, 149, 40, false},       {"retry", &r, 600, 200, true},
+      {"retry", &r, 601, 200, false},      {"name", &r, 300, 110, true},
+      {"name", &r, 300, 155, true},        {"name", &r, 300, 109, false},
+      {"name", &r, 300, 156, false},       {"close", &r, 300, 55, true},
+      {"close", &r, 300, 110, true},       {"close", &r, 300, 54, false},
+      {"close", &r, 300, 111, false},      {"close", &ranged, 300, 110, true},
+      {"close", &ranged, 300, 170, true},  {"close", &ranged, 300, 109, false},
+      {"close", &ranged, 300, 171, false},
+  };
   for (const Case& c : cases) {
     ScreenFrame f = blank_frame(900, 600);
     const PanelBox panel{50, 50, c.width, c.height};
@@ -225,8 +243,87 @@ TEST(SearchDialogRecord, ScaleAndHeightWindowsAreInclusive) {
     }
     fill(f, {50 + round_int(20 * s), 50 + round_int(30 * s) + round_int(7 * s), 1, 1},
          reference::BUTTON_ORANGE);
-    EXPECT_EQ(search_dialog_record(f, panel, "retry", r).has_value(), c.found)
-        << c.width << "x" << c.height;
+    for (int dx : {-80, 0, 80}) {
+      fill(f, {50 + round_int(150 * s) + round_int(dx * s), 50 + round_int(60 * s), 1, 1},
+           reference::TEXT_WHITE);
+    }
+    EXPECT_EQ(search_dialog_record(f, panel, c.kind, *c.record).has_value(), c.found)
+        << c.kind << " " << c.width << "x" << c.height;
+  }
+}
+
+TEST(SearchDialogRecord, CloseTriesTheFactorNearestTheScaleFirst) {
+  // One white pixel that the record's single on point reads at every factor, so each factor's
+  // first try scores 1 and the first factor tried wins; the header shows which: 100 x 0.985 / 2
+  // rounds to 49, 100 x 1 / 2 is 50. "retry" goes up from 0.985; "close" starts at s = 1.
+  TextFeature r;
+  r.width = 100;
+  r.height = 10;
+  r.offset = {10, 10};
+  r.panel_width = 300;
+  r.on = {{0, 0}};
+  r.off = {{1, 0}};
+  r.ok_offset = Point{20, 30};
+  ScreenFrame f = blank_frame(400, 200);
+  fill(f, {60, 60, 1, 1}, reference::TEXT_WHITE);
+  fill(f, {70, 87, 1, 1}, reference::BUTTON_ORANGE);
+  const PanelBox panel{50, 50, 300, 80};
+  const auto retry = search_dialog_record(f, panel, "retry", r);
+  const auto close = search_dialog_record(f, panel, "close", r);
+  ASSERT_TRUE(retry && close);
+  EXPECT_EQ(retry->header, (Point{60 + 49, 60 + 5}));
+  EXPECT_EQ(close->header, (Point{60 + 50, 60 + 5}));
+}
+
+TEST(DetectShopDialog, CloseTriesTheRecordNearerScaleOneFirstAndFallsBack) {
+  // Two close records that both match one 100-pixel-high panel, told apart by their OK points.
+  // Against reference widths 323 and 504, a 393-pixel panel is nearer scale 1 for the first and a
+  // 394-pixel one for the second; a record that fails its OK test hands over to the other.
+  auto record = [](int panel_width, Point offset, Point ok, std::optional<HeightRange> range) {
+    auto r = std::make_shared<TextFeature>();
+    r->width = 20;
+    r->height = 10;
+    r->offset = offset;
+    r->panel_width = panel_width;
+    r->on = {{0, 0}};
+    r->off = {{1, 0}};
+    r->ok_offset = ok;
+    r->height_range = range;
+    return r;
+  };
+  // Both search centres land on (100, 61) for a panel at (40, 40).
+  const FeatureRef close = record(323, {49, 17}, {100, 40}, std::nullopt);
+  const FeatureRef variant = record(504, {77, 27}, {250, 60}, HeightRange{110, 170});
+  FeatureTables tables;
+  tables.dialog_features.add("close", close);
+  tables.close_text_variant = variant;
+  struct Case {
+    int width;
+    bool close_ok, variant_ok;  // whether the record's OK test pixel is orange
+    const TextFeature* winner;
+  };
+  const Case cases[] = {{393, true, true, close.get()},
+                        {394, true, true, variant.get()},
+                        {393, false, true, variant.get()},
+                        {394, true, false, close.get()}};
+  for (const Case& c : cases) {
+    const PanelBox panel{40, 40, c.width, 100};
+    auto ok_of = [&](const TextFeature& r) {
+      const double s = panel.width / static_cast<double>(r.panel_width);
+      return Point{panel.left + round_int(r.ok_offset->x * s),
+                   panel.top + round_int(r.ok_offset->y * s)};
+    };
+    ScreenFrame f = blank_frame(600, 200);
+    fill(f, panel, reference::PANEL_BLUE);
+    fill(f, {100, 61, 1, 1}, reference::TEXT_WHITE);
+    for (const auto& [r, orange] :
+         {std::pair{close.get(), c.close_ok}, {variant.get(), c.variant_ok}}) {
+      const double s = panel.width / static_cast<double>(r->panel_width);
+      const Point ok = ok_of(*r);
+      if (orange) fill(f, {ok.x, ok.y + round_int(7 * s), 1, 1}, reference::BUTTON_ORANGE);
+    }
+    ASSERT_EQ(dialog_panels(f), (std::vector<PanelBox>{panel}));
+    EXPECT_EQ(detect_shop_dialog(f, kClose, tables).ok, ok_of(*c.winner)) << c.width;
   }
 }
 

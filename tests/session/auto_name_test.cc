@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "support/fake_clock.h"
 #include "support/session/fake_desktop.h"
+#include "support/session/session_fixture.h"
 
 namespace varn {
 namespace {
@@ -17,13 +18,12 @@ using ::testing::ElementsAre;
 using ::varn::testing::dialog_sample;
 using ::varn::testing::FakeClock;
 using ::varn::testing::FakeDesktop;
+using ::varn::testing::game_target;
+using ::varn::testing::kStopKeys;
 
 constexpr Point kHeader{400, 300};
 constexpr Point kField{400, 330};
 constexpr Point kOk{450, 380};
-const std::vector<int> kStopKeys{17, 18, 88};
-
-Target game_target() { return Target(FakeDesktop::kGame, {300, 400}, FakeDesktop::kGameRect); }
 
 DialogCalibration name_calibration(bool with_points = true) {
   DialogCalibration cal;

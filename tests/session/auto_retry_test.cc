@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "support/fake_clock.h"
 #include "support/session/fake_desktop.h"
+#include "support/session/session_fixture.h"
 
 namespace varn {
 namespace {
@@ -16,12 +17,11 @@ namespace {
 using ::varn::testing::dialog_sample;
 using ::varn::testing::FakeClock;
 using ::varn::testing::FakeDesktop;
+using ::varn::testing::game_target;
+using ::varn::testing::kStopKeys;
 
 constexpr Point kHeader{420, 310};
 constexpr Point kOk{470, 360};
-const std::vector<int> kStopKeys{17, 18, 88};
-
-Target game_target() { return Target(FakeDesktop::kGame, {300, 400}, FakeDesktop::kGameRect); }
 
 DialogCalibration popup_calibration() {
   DialogCalibration cal;

@@ -7,52 +7,20 @@
 #include <vector>
 
 #include "core/error.h"
-#include "support/fake_clock.h"
-#include "support/scripted_random.h"
-#include "support/session/fake_desktop.h"
+#include "support/session/session_fixture.h"
 
 namespace varn {
 namespace {
 
 using ::testing::ElementsAre;
-using ::varn::testing::FakeClock;
 using ::varn::testing::FakeDesktop;
-using ::varn::testing::ScriptedRandom;
+using ::varn::testing::game_target;
+using ::varn::testing::kPermit;
+using ::varn::testing::refusal;
+using ::varn::testing::ScriptedCloseWorker;
 
-constexpr Point kPermit{300, 400};
-
-Target game_target() { return Target(FakeDesktop::kGame, kPermit, FakeDesktop::kGameRect); }
-
-// Whatever `fn` throws, as the sentence the player would see; "" when it returns.
-template <typename Fn>
-std::string refusal(Fn&& fn) {
-  try {
-    fn();
-  } catch (const ValueError& e) {
-    return e.what();
-  }
-  return "";
-}
-
-class CountingWorker : public CloseReopenWorker {
- public:
-  bool tick() override { return false; }
-  void release_capture() override {
-    ++releases;
-    if (fail_release) throw OsError("Cannot release the closure capture.");
-  }
-  int releases = 0;
-  bool fail_release = false;
-};
-
-class ClickSessionTest : public ::testing::Test {
+class ClickSessionTest : public ::varn::testing::SessionFixture {
  protected:
-  ClickSessionTest() : desktop(clock), session(desktop, clock.as_clock()) {
-    session.pick_break = breaks.as_function<std::int64_t, std::int64_t>();
-    session.pick_rate = rates.as_function<double, double>();
-    session.on_stop = [this](const std::string& reason) { stops.push_back(reason); };
-  }
-
   // Steps the pair schedule the way the session step does, jumping the clock to each due time,
   // until `clicks` clicks went out or the run ended.
   void run_clicks(int clicks) {
@@ -65,19 +33,6 @@ class ClickSessionTest : public ::testing::Test {
       }
     }
   }
-
-  // A reopen-phase event's time; -1 when absent or none.
-  double event(const char* name) const {
-    const std::optional<double>* at = session.restock_events.find(name);
-    return at && *at ? **at : -1;
-  }
-
-  FakeClock clock;
-  FakeDesktop desktop;
-  ClickSession session;
-  ScriptedRandom<std::int64_t> breaks;
-  ScriptedRandom<double> rates;
-  std::vector<std::string> stops;
 };
 
 TEST_F(ClickSessionTest, NewSessionIsReady) {
@@ -264,7 +219,7 @@ TEST_F(ClickSessionTest, StartWithoutPreciseTimingOnOffer) {
 
 TEST_F(ClickSessionTest, RestartReplacesTheRunWithoutOnStop) {
   session.start(game_target(), 4, 20);
-  session.reopen = std::make_unique<CountingWorker>();
+  session.reopen = std::make_unique<ScriptedCloseWorker>();
   session.start(game_target(), 5, 20);
   EXPECT_TRUE(stops.empty());
   EXPECT_TRUE(session.active);
@@ -273,8 +228,8 @@ TEST_F(ClickSessionTest, RestartReplacesTheRunWithoutOnStop) {
 }
 
 TEST_F(ClickSessionTest, StartReleasesTheCloseWorkersCapture) {
-  auto worker = std::make_unique<CountingWorker>();
-  CountingWorker& seen = *worker;
+  auto worker = std::make_unique<ScriptedCloseWorker>();
+  ScriptedCloseWorker& seen = *worker;
   session.reopen = std::move(worker);
   // Even a start that is refused has released the capture already.
   EXPECT_NE(refusal([&] { session.start(std::nullopt, 4, 20); }), "");
@@ -284,9 +239,9 @@ TEST_F(ClickSessionTest, StartReleasesTheCloseWorkersCapture) {
 TEST_F(ClickSessionTest, StopEndsAnActiveRunOnce) {
   session.start(game_target(), 4, 20);
   run_clicks(3);
-  auto worker = std::make_unique<CountingWorker>();
+  auto worker = std::make_unique<ScriptedCloseWorker>();
   worker->fail_release = true;  // ignored by stop
-  CountingWorker& seen = *worker;
+  ScriptedCloseWorker& seen = *worker;
   session.reopen = std::move(worker);
 
   session.stop("Time limit reached.");

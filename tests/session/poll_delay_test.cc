@@ -169,6 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                     s.next = std::numeric_limits<double>::quiet_NaN();
                   },
                   5},
+        DelayCase{"DeadlineLongPast",
+                  [](PollDelayTest&, ClickSession& s) {
+                    s.next = -std::numeric_limits<double>::infinity();
+                  },
+                  1},
         DelayCase{"FarDeadlineCappedAt5",
                   [](PollDelayTest&, ClickSession& s) { s.next = kNow + 60; }, 5}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -4,6 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "session/click_session.h"
 #include "support/session/session_fixture.h"
 
@@ -32,11 +37,6 @@ constexpr const char* kNotConfirmed =
 
 class SessionTickTest : public ::varn::testing::SessionFixture {
  protected:
-  // A reopen-phase event's time; -1 when absent or none.
-  double event(const char* name) const {
-    const std::optional<double>* at = session.restock_events.find(name);
-    return at && *at ? **at : -1;
-  }
   std::vector<Point> clicked() const {
     std::vector<Point> points;
     for (const auto& e : desktop.log) {
@@ -338,17 +338,62 @@ TEST_F(SessionTickTest, RelistingHandBackResetsTheHandlersAndReopens) {
   EXPECT_THAT(desktop.times("click"), ElementsAre(1000.0));
 }
 
-// A relisting run is expected to carry both dialog handlers; one without them still reopens.
-TEST_F(SessionTickTest, RelistingHandBackWithoutHandlers) {
+// A relisting run is expected to carry both dialog handlers; one that lacks either still reopens,
+// and the handler that is there is reset.
+struct HandBackCase {
+  const char* name;
+  bool with_name;
+  bool with_retry;
+};
+
+class HandBackHandlersTest : public SessionTickTest,
+                             public ::testing::WithParamInterface<HandBackCase> {};
+
+TEST_P(HandBackHandlersTest, ReopensWithWhicheverHandlerIsArmed) {
   session.start(game_target(), 4, 20);
+  if (GetParam().with_name) arm_name().done = true;
+  if (GetParam().with_retry) {
+    AutoRetry& retry = arm_retry();
+    retry.hits = 2;
+    retry.cooldown = true;
+    retry.next = 1005.0;
+  }
   auto worker = std::make_unique<ScriptedRelistWorker>();
   worker->stage = "watch";
   worker->answers = {true};
   session.loop = std::move(worker);
   tick_at(1000.0);
-  EXPECT_TRUE(session.active);
+  EXPECT_TRUE(session.active) << session.reason;
   EXPECT_TRUE(session.restock_mode);
   EXPECT_EQ(desktop.inputs("click"), 1);
+  if (GetParam().with_name) {
+    EXPECT_FALSE(session.auto_name->done);
+  }
+  if (GetParam().with_retry) {
+    EXPECT_EQ(session.auto_retry->hits, 0);
+    EXPECT_FALSE(session.auto_retry->cooldown);
+    EXPECT_EQ(session.auto_retry->next, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, HandBackHandlersTest,
+                         ::testing::Values(HandBackCase{"NameOnly", true, false},
+                                           HandBackCase{"RetryOnly", false, true},
+                                           HandBackCase{"Neither", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTickTest, RelistingWorkerErrorStopsTheRun) {
+  session.start(game_target(), 4, 20);
+  auto worker = std::make_unique<ScriptedRelistWorker>();
+  ScriptedRelistWorker& relist = *worker;
+  relist.stage = "sale";
+  relist.failure = "Relisting stopped: TO SELL dialog changed.";
+  session.loop = std::move(worker);
+  tick_at(1000.0);
+  EXPECT_THAT(stops, ElementsAre("Relisting stopped: TO SELL dialog changed."));
+  tick_at(1000.1);
+  EXPECT_EQ(relist.ticks, 1);
+  EXPECT_TRUE(desktop.log.empty());
 }
 
 // The store-name dialog is confirmed, filled and submitted by mouse; then the watch waits 5 s
@@ -459,12 +504,114 @@ TEST_F(SessionTickTest, WatchWithoutHandlers) {
   EXPECT_TRUE(session.active);
 }
 
-TEST_F(SessionTickTest, WatchHonoursTheStopKeysAndTheTarget) {
+// The watch checks the target and the stop keys after its capture, so a change while it looks
+// ends the run; a capture refused with a value error only means the store was not seen, other
+// errors end the run with their text.
+struct WatchChangeCase {
+  const char* name;
+  std::function<void(FakeDesktop&)> change;
+  const char* stop;
+};
+
+class WatchChangeTest : public SessionTickTest,
+                        public ::testing::WithParamInterface<WatchChangeCase> {};
+
+TEST_P(WatchChangeTest, ChangeDuringTheCaptureStopsTheRun) {
   session.start(game_target(), 4, 20);
   session.name_result_deadline = 1005.0;
-  desktop.covered.insert({kPermit.x, kPermit.y});
+  desktop.during_frame = [this] { GetParam().change(desktop); };
   tick_at(1000.0);
-  EXPECT_THAT(stops, ElementsAre("Permit position is covered or outside the game."));
+  EXPECT_EQ(desktop.frame_calls, 1);
+  EXPECT_THAT(stops, ElementsAre(GetParam().stop));
+  EXPECT_TRUE(desktop.log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Watch, WatchChangeTest,
+    ::testing::Values(WatchChangeCase{"StopKeys",
+                                      [](FakeDesktop& d) {
+                                        d.down = {17, 18, 88};
+                                      },
+                                      "Stopped by user."},
+                      WatchChangeCase{"PermitCovered",
+                                      [](FakeDesktop& d) {
+                                        d.covered.insert({kPermit.x, kPermit.y});
+                                      },
+                                      "Permit position is covered or outside the game."},
+                      WatchChangeCase{"FocusLost",
+                                      [](FakeDesktop& d) {
+                                        d.front = WindowIdentity{0x9999, 1};
+                                      },
+                                      "Focus the captured game window."},
+                      WatchChangeCase{"BoundsUnreadable",
+                                      [](FakeDesktop& d) { d.failing_rects = 1; },
+                                      "Cannot read game window bounds."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The watch looks every 50 ms until it sees the store, then 10 ms later again: a miss starts the
+// count over, two sightings in a row end the run.
+TEST_F(SessionTickTest, WatchNeedsTwoSightingsInARow) {
+  session.start(game_target(), 4, 20);
+  AutoName& name = arm_name(true, /*use_enter=*/true);
+  desktop.show(kNameHeader, dialog_sample());
+  tick_at(1000.0);
+  tick_at(1000.01);  // typed and Enter in the confirming step
+  desktop.hide(kNameHeader);
+  ASSERT_EQ(session.reason, kNameSubmitted);
+
+  desktop.store_shown = true;
+  tick_at(1000.02);  // the first check comes at once
+  EXPECT_EQ(session.owner_hits, 1);
+  EXPECT_DOUBLE_EQ(session.name_result_next, 1000.03);
+  EXPECT_EQ(name.marks.get("store_seen"), std::optional<double>(1000.02));
+  desktop.store_shown = false;
+  tick_at(1000.031);  // gone at the confirming look
+  EXPECT_EQ(session.owner_hits, 0);
+  EXPECT_DOUBLE_EQ(session.name_result_next, 1000.081);
+  EXPECT_EQ(session.reason, kNameSubmitted);
+  desktop.store_shown = true;
+  tick_at(1000.08);  // not due yet
+  EXPECT_EQ(desktop.frame_calls, 2);
+  tick_at(1000.082);
+  EXPECT_EQ(session.owner_hits, 1);
+  EXPECT_EQ(name.marks.get("store_seen"), std::optional<double>(1000.02));  // the first stays
+  EXPECT_TRUE(session.active);
+  tick_at(1000.093);
+  EXPECT_THAT(stops, ElementsAre("Own-store window detected after submitting the name."));
+  EXPECT_EQ(name.marks.get("store_verified"), std::optional<double>(1000.093));
+  EXPECT_EQ(desktop.frame_calls, 4);
+  EXPECT_EQ(desktop.inputs("click"), 0);
+}
+
+// With a relisting worker the verified store is the worker's to list in, not the end of the run.
+TEST_F(SessionTickTest, VerifiedStoreBeginsTheRelistingWorker) {
+  session.start(game_target(), 4, 20);
+  AutoName& name = arm_name(true, /*use_enter=*/true);
+  auto worker = std::make_unique<ScriptedRelistWorker>();
+  ScriptedRelistWorker& relist = *worker;
+  session.loop = std::move(worker);
+  session.restock_mode = true;  // as after a hand-back
+  desktop.show(kNameHeader, dialog_sample());
+  tick_at(1000.0);
+  tick_at(1000.01);
+  desktop.hide(kNameHeader);
+  desktop.store_shown = true;
+  tick_at(1000.02);
+  tick_at(1000.035);
+
+  EXPECT_TRUE(session.active) << session.reason;
+  EXPECT_EQ(relist.begins, 1);
+  EXPECT_EQ(session.name_result_deadline, 0);
+  EXPECT_EQ(session.owner_hits, 0);
+  EXPECT_EQ(event("store_verified"), 1000.035);
+  // The confirmed attempt's record, then the same attempt with the store's marks.
+  ASSERT_EQ(name.reports.size(), 2u);
+  EXPECT_EQ(name.reports.back()["store_seen"], 20.0);
+  EXPECT_EQ(name.reports.back()["store_verified"], 35.0);
+  // From the next step on the worker is in charge.
+  tick_at(1000.05);
+  EXPECT_EQ(relist.ticks, 1);
+  EXPECT_EQ(desktop.frame_calls, 2);
 }
 
 TEST_F(SessionTickTest, HandlerErrorStopsTheRun) {

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
+#include <cctype>
+#include <string_view>
 #include <string>
 
 #include "core/error.h"
@@ -50,8 +51,17 @@ TEST(JournalTimeText, FormatsLocalTimeWithNumericOffset) {
 }
 
 TEST(JournalTimeText, LocalTimeHasTheStampShape) {
-  EXPECT_TRUE(std::regex_match(local_time_text(),
-                               std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d[+-]\d{4})")));
+  // 'D' stands for a digit and 'S' for the offset's sign; everything else must match itself.
+  constexpr std::string_view shape = "DDDD-DD-DD DD:DD:DDSDDDD";
+  const std::string text = local_time_text();
+  ASSERT_EQ(text.size(), shape.size()) << text;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const char c = text[i];
+    const bool ok = shape[i] == 'D'   ? std::isdigit(static_cast<unsigned char>(c)) != 0
+                    : shape[i] == 'S' ? (c == '+' || c == '-')
+                                      : c == shape[i];
+    EXPECT_TRUE(ok) << text << " at " << i;
+  }
 }
 
 TEST_F(RunJournalTest, FirstRecordCreatesOneCrLfLine) {

@@ -5,11 +5,11 @@
 //   atomic_bytes(dir.path() / "x.json", "{}");
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,9 +19,21 @@ namespace varn::testing {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnlo-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // create_directory reports whether it made the folder, so a name already taken is never
+    // shared with another test.
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 engine{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = "varnlo-test-";
+      for (int i = 0; i < 8; ++i) name += kChars[pick(engine)];
+      if (std::filesystem::create_directory(base / name)) {
+        path_ = base / name;
+        return;
+      }
+    }
+    throw std::runtime_error("no free name for a temporary test folder");
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -2,9 +2,9 @@
 // its benchmark and the simulated game.
 //
 //   ScreenFrame frame = game_frame(800, 600);
-//   paint_sale_dialog(frame, {.origin = {120, 140}, .scale = 1.5, .quantity = "5", .price =
-//   "250"}); SalePoints sale = detect_sale_dialog(frame);   // sale.quantity ==
-//   sale_field_point(...)
+//   paint_sale_dialog(frame, {.origin = {120, 140}, .scale = 1.5, .quantity = "5"});
+//   SalePoints sale = detect_sale_dialog(frame);
+//   // sale.quantity == sale_dialog_point({120, 140}, 1.5, 176, 12)
 //
 // Layout in dialog units, relative to the pink panel's top-left corner: the light dialog body
 // spans x -6..306, y -42..156; the title "TO SELL" lies in the 56 × 12 box at (1, -33); the pink

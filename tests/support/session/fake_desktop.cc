@@ -5,8 +5,15 @@
 #include "core/error.h"
 #include "desktop/capture_limits.h"
 #include "desktop/patch_grid.h"
+#include "support/recognition/reference_renderer.h"
 
 namespace varn::testing {
+namespace {
+
+// Where the own store window sits in a frame of the game window.
+constexpr Point kStoreTopLeft{200, 120};
+
+}  // namespace
 
 int FakeDesktop::inputs(const std::string& kind) const {
   return static_cast<int>(
@@ -131,9 +138,14 @@ void FakeDesktop::pickup_key(bool down_key, const WindowIdentity& target, const 
 
 ScreenFrame FakeDesktop::frame(const WindowIdentity& target) {
   ++frame_calls;
+  if (during_frame) during_frame();
   if (front != target) throw ValueError("Focus the captured game before detecting its dialog.");
   const WindowRect r = rect(target.handle);
-  return paint(r.left, r.top, r.width(), r.height());
+  ScreenFrame frame = paint(r.left, r.top, r.width(), r.height());
+  if (store_shown) {
+    reference::render_owner_store(reference::OwnerStore::kFirst, 1.0, kStoreTopLeft, frame);
+  }
+  return frame;
 }
 
 std::unique_ptr<ClosureCapture> FakeDesktop::closure_capture(int, int, int, int) {

@@ -7,6 +7,7 @@
 //   FakeDesktop desktop(clock);
 //   desktop.show({400, 300}, dialog_sample());   // patches at (400, 300) now read this sample
 //   desktop.down.insert(16);                      // Shift held
+//   desktop.store_shown = true;                   // frame() shows the player's own store
 //   ... run the code ...
 //   EXPECT_EQ(desktop.inputs("click"), 2);
 #pragma once
@@ -61,6 +62,12 @@ class FakeDesktop : public DesktopApi {
   bool keep_log = true;
   // Called before each input operation takes effect (after its checks), with its kind.
   std::function<void(const std::string&)> before_input;
+  // The player's own store window shows in whole-window captures (frame()), painted with the
+  // reference renderer so the real recogniser finds it.
+  bool store_shown = false;
+  // Called as each frame() capture begins, before its checks: the test changes the desktop while
+  // the code under test is looking.
+  std::function<void()> during_frame;
 
   // Patches around `center` read `sample` until hidden; elsewhere they read blank().
   void show(Point center, PatchSample sample) { shown_[{center.x, center.y}] = std::move(sample); }

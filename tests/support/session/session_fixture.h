@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ inline constexpr Point kNameField{500, 340};
 inline constexpr Point kNameOk{560, 420};
 inline constexpr Point kRetryHeader{600, 305};
 inline constexpr Point kRetryOk{600, 360};
+// The codes of the default emergency-stop shortcut, Ctrl+Alt+X.
+inline const std::vector<int> kStopKeys{17, 18, 88};
 
 inline Target game_target() { return Target(FakeDesktop::kGame, kPermit, FakeDesktop::kGameRect); }
 
@@ -74,19 +77,24 @@ class ScriptedCloseWorker : public CloseReopenWorker {
     answers.pop_front();
     return answer;
   }
-  void release_capture() override { ++releases; }
+  void release_capture() override {
+    ++releases;
+    if (fail_release) throw OsError("Cannot release the closure capture.");
+  }
 
   std::deque<bool> answers;
   std::string failure;
+  bool fail_release = false;
   int ticks = 0;
   int releases = 0;
 };
 
-// A relisting worker whose steps answer from a script (false once it runs out).
+// A relisting worker whose steps answer from a script (false once it runs out), or throw.
 class ScriptedRelistWorker : public RelistWorker {
  public:
   bool tick() override {
     ++ticks;
+    if (!failure.empty()) throw ValueError(failure);
     if (answers.empty()) return false;
     const bool answer = answers.front();
     answers.pop_front();
@@ -98,6 +106,7 @@ class ScriptedRelistWorker : public RelistWorker {
   }
 
   std::deque<bool> answers;
+  std::string failure;
   int ticks = 0;
   int begins = 0;
 };
@@ -129,6 +138,12 @@ class SessionFixture : public ::testing::Test {
   void tick_at(double at) {
     clock.set(at);
     session.tick();
+  }
+
+  // A reopen-phase event's time; -1 when absent or none.
+  double event(const char* name) const {
+    const std::optional<double>* at = session.restock_events.find(name);
+    return at && *at ? **at : -1;
   }
 
   FakeClock clock;
