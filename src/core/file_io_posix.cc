@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/file_io_detail.h"
 
 namespace varn {
 
@@ -34,21 +34,6 @@ class Fd {
   int fd_;
 };
 
-std::string describe(const std::filesystem::path& path, int errnum) {
-  return "Cannot write " + path.string() + ": " + std::strerror(errnum) + ".";
-}
-
-constexpr std::string_view kNameChars = "abcdefghijklmnopqrstuvwxyz0123456789_";
-constexpr int kNameAttempts = 100;
-
-std::string random_name_part() {
-  thread_local std::mt19937_64 engine{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kNameChars.size() - 1);
-  std::string s(8, ' ');
-  for (auto& c : s) c = kNameChars[pick(engine)];
-  return s;
-}
-
 }  // namespace
 
 std::optional<std::string> read_capped(const std::filesystem::path& path, std::size_t cap) {
@@ -69,24 +54,21 @@ std::optional<std::string> read_capped(const std::filesystem::path& path, std::s
   return out;
 }
 
-std::optional<Json> read_json_file(const std::filesystem::path& path, std::size_t cap) {
-  auto bytes = read_capped(path, cap);
-  if (!bytes || bytes->size() > cap) return std::nullopt;
-  return parse_json_text(*bytes);
-}
-
 void atomic_bytes(const std::filesystem::path& path, std::string_view content,
                   std::string_view prefix, std::string_view suffix) {
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::filesystem::path temp;
   int raw = -1;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temp = folder / (std::string(prefix) + random_name_part() + std::string(suffix));
+  for (int attempt = 0; attempt < file_io_detail::kTempNameAttempts; ++attempt) {
+    temp = folder / (std::string(prefix) + file_io_detail::temp_name_part() + std::string(suffix));
     raw = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (raw >= 0 || errno != EEXIST) break;
   }
-  if (raw < 0) throw_os_error(errno, describe(path, errno));
+  if (raw < 0) {
+    const int create_error = errno;
+    throw_os_error(create_error, file_io_detail::write_failure(path, create_error));
+  }
 
   int failure = 0;
   {
@@ -110,9 +92,9 @@ void atomic_bytes(const std::filesystem::path& path, std::string_view content,
   // Clean-up always runs; after a successful rename the temporary name is gone already.
   if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
     const int cleanup_error = errno;
-    throw_os_error(cleanup_error, describe(temp, cleanup_error));
+    throw_os_error(cleanup_error, file_io_detail::write_failure(temp, cleanup_error));
   }
-  if (failure != 0) throw_os_error(failure, describe(path, failure));
+  if (failure != 0) throw_os_error(failure, file_io_detail::write_failure(path, failure));
 }
 
 }  // namespace varn

@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <random>
 
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/file_io_detail.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -46,13 +46,6 @@ class Fd {
   int fd_;
 };
 
-// The message is UTF-8 whatever the path holds (path::string() would use the ANSI code page).
-std::string describe(const std::filesystem::path& path, int errnum) {
-  const std::u8string name = path.u8string();
-  return "Cannot write " + std::string(name.begin(), name.end()) + ": " + std::strerror(errnum) +
-         ".";
-}
-
 // The errno value of a Windows error of a file call, so both builds report the same codes.
 int errno_of(DWORD code) {
   switch (code) {
@@ -82,18 +75,8 @@ int errno_of(DWORD code) {
   }
 }
 
-constexpr std::string_view kNameChars = "abcdefghijklmnopqrstuvwxyz0123456789_";
-constexpr int kNameAttempts = 100;
 // The runtime's read and write take an unsigned int count.
 constexpr std::size_t kMaxChunk = INT_MAX;
-
-std::string random_name_part() {
-  thread_local std::mt19937_64 engine{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kNameChars.size() - 1);
-  std::string s(8, ' ');
-  for (auto& c : s) c = kNameChars[pick(engine)];
-  return s;
-}
 
 }  // namespace
 
@@ -117,26 +100,23 @@ std::optional<std::string> read_capped(const std::filesystem::path& path, std::s
   return out;
 }
 
-std::optional<Json> read_json_file(const std::filesystem::path& path, std::size_t cap) {
-  auto bytes = read_capped(path, cap);
-  if (!bytes || bytes->size() > cap) return std::nullopt;
-  return parse_json_text(*bytes);
-}
-
 void atomic_bytes(const std::filesystem::path& path, std::string_view content,
                   std::string_view prefix, std::string_view suffix) {
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::filesystem::path temp;
   int raw = -1;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    temp = folder / (std::string(prefix) + random_name_part() + std::string(suffix));
+  for (int attempt = 0; attempt < file_io_detail::kTempNameAttempts; ++attempt) {
+    temp = folder / (std::string(prefix) + file_io_detail::temp_name_part() + std::string(suffix));
     // Exclusive create, owner read and write, not inherited by child processes.
     raw = ::_wopen(temp.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                    _S_IREAD | _S_IWRITE);
     if (raw >= 0 || errno != EEXIST) break;
   }
-  if (raw < 0) throw_os_error(errno, describe(path, errno));
+  if (raw < 0) {
+    const int create_error = errno;
+    throw_os_error(create_error, file_io_detail::write_failure(path, create_error));
+  }
 
   int failure = 0;
   {
@@ -164,9 +144,9 @@ void atomic_bytes(const std::filesystem::path& path, std::string_view content,
   // Clean-up always runs; after a successful replace the temporary name is gone already.
   if (::_wunlink(temp.c_str()) != 0 && errno != ENOENT) {
     const int cleanup_error = errno;
-    throw_os_error(cleanup_error, describe(temp, cleanup_error));
+    throw_os_error(cleanup_error, file_io_detail::write_failure(temp, cleanup_error));
   }
-  if (failure != 0) throw_os_error(failure, describe(path, failure));
+  if (failure != 0) throw_os_error(failure, file_io_detail::write_failure(path, failure));
 }
 
 }  // namespace varn
