@@ -212,40 +212,40 @@ Surface World::snapshot(win32::RECT area) const {
   return out;
 }
 
-HWND World::create_window(WindowSpec spec) {
+HWND World::create_window(WindowSpec request) {
   std::lock_guard lock(state_->mutex);
   State& s = *state_;
-  check_window_size(spec.rect);
-  if (spec.parent && !s.find(spec.parent)) {
+  check_window_size(request.rect);
+  if (request.parent && !s.find(request.parent)) {
     throw ValueError("The parent of a simulated window must be a window.");
   }
   HWND handle;
-  if (spec.handle) {
-    if (s.find(spec.handle) || s.dcs.count(HDC{spec.handle.value}) ||
-        s.bitmaps.count(HGDIOBJ{spec.handle.value}) ||
-        s.kernel_handles.count(HANDLE{spec.handle.value}) ||
-        spec.handle.value == s.stock_bitmap.value) {
+  if (request.handle) {
+    if (s.find(request.handle) || s.dcs.count(HDC{request.handle.value}) ||
+        s.bitmaps.count(HGDIOBJ{request.handle.value}) ||
+        s.kernel_handles.count(HANDLE{request.handle.value}) ||
+        request.handle.value == s.stock_bitmap.value) {
       throw ValueError("A reused window handle must not name a live object.");
     }
-    handle = spec.handle;
+    handle = request.handle;
     s.claim(handle.value, Issued::window);
   } else {
     handle = HWND{s.issue(Issued::window)};
   }
   WindowModel model;
   model.handle = handle;
-  model.pid = spec.pid;
-  model.thread = spec.thread;
-  model.title = std::move(spec.title);
-  model.normal = spec.rect;
-  model.visible = spec.visible;
-  model.elevated = spec.elevated;
-  model.parent = spec.parent;
-  model.fill = spec.fill;
-  model.painter = std::move(spec.painter);
+  model.pid = request.pid;
+  model.thread = request.thread;
+  model.title = std::move(request.title);
+  model.normal = request.rect;
+  model.visible = request.visible;
+  model.elevated = request.elevated;
+  model.parent = request.parent;
+  model.fill = request.fill;
+  model.painter = std::move(request.painter);
   s.windows.emplace(handle, std::move(model));
-  if (spec.parent) {
-    auto& siblings = s.find(spec.parent)->children;
+  if (request.parent) {
+    auto& siblings = s.find(request.parent)->children;
     siblings.insert(siblings.begin(), handle);
   } else {
     s.top_level.insert(s.top_level.begin(), handle);

@@ -153,7 +153,7 @@ class World {
   // --- windows --------------------------------------------------------------------------------
   // Creates a window at the top of its siblings' z-order. Throws ValueError for a parent that is
   // not a window or a requested handle that names a live window.
-  win32::HWND create_window(WindowSpec spec);
+  win32::HWND create_window(WindowSpec request);
   // Destroys the window and its children. The window in front passes to the next visible
   // top-level window in z-order (or none).
   void close_window(win32::HWND hwnd);
