@@ -27,6 +27,7 @@
 #include "support/fake_clock.h"
 #include "support/session/run_harness.h"
 #include "support/session/sim_game.h"
+#include "support/session/sim_run_fixture.h"
 
 namespace varn {
 namespace {
@@ -38,6 +39,7 @@ using ::varn::testing::FakeClock;
 using ::varn::testing::PermitAnswer;
 using ::varn::testing::RunHarness;
 using ::varn::testing::SimGame;
+using ::varn::testing::SimRunFixture;
 
 constexpr const char* kVerified = "Own-store window detected after submitting the name.";
 constexpr const char* kNotRecognized =
@@ -53,19 +55,10 @@ constexpr int kShift = 16;
 constexpr int kEnterScan = 28;
 
 // Public throughout: the scenario tables below reach into it.
-class CloseReopenSimTest : public ::testing::Test {
+class CloseReopenSimTest : public SimRunFixture {
  public:
-  CloseReopenSimTest()
-      : game(world, clock),
-        desktop(world.loader(), exit_hooks),
-        session(desktop, clock.as_clock()),
-        run(session, clock) {
+  CloseReopenSimTest() {
     session.stop_keys = kStopKeys;
-    session.on_stop = [this](const std::string& reason) { stops.push_back(reason); };
-    run.before_tick = [this] { game.update(); };
-    run.after_tick = [this] { watch(); };
-    name_cal = game.calibrate(ShopDialog::kName, desktop);
-    retry_cal = game.calibrate(ShopDialog::kRetry, desktop);
     game.permit_answers = {PermitAnswer::kNameDialog};
     // The player's store is open; the window recognises its points as the action does.
     game.show_store();
@@ -79,11 +72,7 @@ class CloseReopenSimTest : public ::testing::Test {
   // then the worker, built while the store shows, attached.
   void start(bool use_enter) {
     session.start(game.target(), 10, 60);
-    session.auto_name =
-        std::make_unique<AutoName>(desktop, game.target(), name_cal, "Varn Store",
-                                   session.stop_keys, clock.as_clock(), true, use_enter);
-    session.auto_retry = std::make_unique<AutoRetry>(
-        desktop, game.target(), retry_cal, session.stop_keys, clock.as_clock(), false, use_enter);
+    arm(use_enter);
     session.reopen = std::make_unique<CloseReopen>(desktop, game.target(), store, kStopKeys,
                                                    clock.as_clock(), use_enter);
   }
@@ -94,11 +83,9 @@ class CloseReopenSimTest : public ::testing::Test {
     return session.restock_events.get(name).value_or(std::nullopt);
   }
 
-  // After every tick: the status line's changes, the worker's count of empty closure checks
-  // while it watches the store leave, when it recognised the confirmation; then the scenario's
-  // own hook.
-  void watch() {
-    if (reasons.empty() || reasons.back() != session.reason) reasons.push_back(session.reason);
+  // After every tick: the worker's count of empty closure checks while it watches the store
+  // leave, when it recognised the confirmation; then the scenario's own hook.
+  void after_each_tick() override {
     if (CloseReopen* w = worker()) {
       if (w->stage == "closed") closed_hits.push_back(w->closed_hits);
       if (w->confirm_header && !recognised_at) recognised_at = clock.now();
@@ -161,18 +148,7 @@ class CloseReopenSimTest : public ::testing::Test {
     EXPECT_THAT(world.misuses(), ::testing::IsEmpty());
   }
 
-  sim::World world;
-  FakeClock clock;
-  SimGame game;
-  ExitHooks exit_hooks;
-  Desktop desktop;
-  ClickSession session;
-  RunHarness run;
-  DialogCalibration name_cal;
-  DialogCalibration retry_cal;
   StorePoints store;
-  std::vector<std::string> stops;
-  std::vector<std::string> reasons;
   std::vector<int> closed_hits;  // after each tick in the stage "closed"
   std::optional<double> recognised_at;
   std::function<void()> each_step;

@@ -19,6 +19,7 @@
 #include "support/scripted_random.h"
 #include "support/session/run_harness.h"
 #include "support/session/sim_game.h"
+#include "support/session/sim_run_fixture.h"
 
 namespace varn {
 namespace {
@@ -33,40 +34,15 @@ using ::varn::testing::PermitAnswer;
 using ::varn::testing::RunHarness;
 using ::varn::testing::ScriptedRandom;
 using ::varn::testing::SimGame;
+using ::varn::testing::SimRunFixture;
 
 constexpr const char* kVerified = "Own-store window detected after submitting the name.";
 constexpr const char* kUnavailable =
     "Varn unavailable after naming. Dismissing the message and retrying.";
 
-class WholeRunTest : public ::testing::Test {
+class WholeRunTest : public SimRunFixture {
  protected:
-  WholeRunTest()
-      : game(world, clock),
-        desktop(world.loader(), exit_hooks),
-        session(desktop, clock.as_clock()),
-        run(session, clock) {
-    session.pick_break = breaks.as_function<std::int64_t, std::int64_t>();
-    session.on_stop = [this](const std::string& reason) {
-      stops.push_back(reason);
-      stopped_at = clock.now();
-    };
-    run.before_tick = [this] { game.update(); };
-    run.after_tick = [this] {
-      if (reasons.empty() || reasons.back() != session.reason) reasons.push_back(session.reason);
-    };
-    name_cal = game.calibrate(ShopDialog::kName, desktop);
-    retry_cal = game.calibrate(ShopDialog::kRetry, desktop);
-    world.clear_input_log();
-  }
-
-  // The handlers of a permit run, as the window arms them right after start.
-  void arm(bool use_enter = false) {
-    session.auto_name =
-        std::make_unique<AutoName>(desktop, game.target(), name_cal, "Varn Store",
-                                   session.stop_keys, clock.as_clock(), true, use_enter);
-    session.auto_retry = std::make_unique<AutoRetry>(
-        desktop, game.target(), retry_cal, session.stop_keys, clock.as_clock(), false, use_enter);
-  }
+  WholeRunTest() { session.pick_break = breaks.as_function<std::int64_t, std::int64_t>(); }
 
   // Milliseconds after `start` of each press on the permit, rounded.
   std::vector<long> click_ms(double start) const {
@@ -75,19 +51,7 @@ class WholeRunTest : public ::testing::Test {
     return out;
   }
 
-  sim::World world;
-  FakeClock clock;
-  SimGame game;
-  ExitHooks exit_hooks;
-  Desktop desktop;
-  ClickSession session;
-  RunHarness run;
   ScriptedRandom<std::int64_t> breaks;
-  DialogCalibration name_cal;
-  DialogCalibration retry_cal;
-  std::vector<std::string> stops;
-  double stopped_at = 0;
-  std::vector<std::string> reasons;  // every change of the status line
 };
 
 TEST_F(WholeRunTest, TheGameIsSeenThroughTheRealRecognisers) {
