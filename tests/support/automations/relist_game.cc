@@ -207,23 +207,15 @@ Json RelistGame::capture_settings(DesktopApi& desktop, const std::string& quanti
 }
 
 void RelistGame::schedule(double at, Pending::What what, Tab tab) {
-  pending_.push_back({at, what, tab});
+  pending_.schedule({at, what, tab});
 }
 
 bool RelistGame::pending(Pending::What what) const {
-  return std::any_of(pending_.begin(), pending_.end(),
-                     [what](const Pending& p) { return p.what == what; });
+  return pending_.any([what](const Pending& p) { return p.what == what; });
 }
 
 void RelistGame::update() {
-  const double now = clock_.now();
-  std::stable_sort(pending_.begin(), pending_.end(),
-                   [](const Pending& a, const Pending& b) { return a.at < b.at; });
-  bool changed = false;
-  while (!pending_.empty() && pending_.front().at <= now) {
-    const Pending due = pending_.front();
-    pending_.erase(pending_.begin());
-    changed = true;
+  const bool changed = pending_.apply_due(clock_.now(), [this](const Pending& due) {
     switch (due.what) {
       case Pending::What::kTab:
         tab_ = due.tab;
@@ -262,7 +254,7 @@ void RelistGame::update() {
         if (!game_.popup_open()) store_ = Store::kSetup;
         break;
     }
-  }
+  });
   if (changed) repaint();
 }
 

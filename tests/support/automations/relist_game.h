@@ -31,6 +31,7 @@
 #include "support/automations/sale_dialog_painter.h"
 #include "support/fake_clock.h"
 #include "support/session/sim_game.h"
+#include "support/session/timed_events.h"
 
 namespace varn::testing {
 
@@ -156,7 +157,7 @@ class RelistGame {
   bool ctrl_down_ = false;
   std::optional<double> last_item_click_;
   std::size_t names_seen_ = 0;  // SimGame's confirmed names already answered with a store
-  std::vector<Pending> pending_;
+  TimedEvents<Pending> pending_;
 };
 
 }  // namespace varn::testing

@@ -120,17 +120,10 @@ DialogCalibration SimGame::calibrate(ShopDialog kind, DesktopApi& desktop) {
   return cal;
 }
 
-void SimGame::schedule(double at, Pending::What what) { pending_.push_back({at, what}); }
+void SimGame::schedule(double at, Pending::What what) { pending_.schedule({at, what}); }
 
 void SimGame::update() {
-  const double now = clock_.now();
-  std::stable_sort(pending_.begin(), pending_.end(),
-                   [](const Pending& a, const Pending& b) { return a.at < b.at; });
-  bool changed = false;
-  while (!pending_.empty() && pending_.front().at <= now) {
-    const Pending due = pending_.front();
-    pending_.erase(pending_.begin());
-    changed = true;
+  const bool changed = pending_.apply_due(clock_.now(), [this](const Pending& due) {
     switch (due.what) {
       case Pending::What::kNameDialog:
         name_open_ = true;
@@ -156,7 +149,7 @@ void SimGame::update() {
         store_closed_at = due.at;
         break;
     }
-  }
+  });
   if (changed) world_.invalidate(window_);
 }
 

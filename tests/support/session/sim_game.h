@@ -38,6 +38,7 @@
 #include "settings/window_moves.h"
 #include "support/fake_clock.h"
 #include "support/recognition/reference_renderer.h"
+#include "support/session/timed_events.h"
 
 namespace varn::testing {
 
@@ -157,7 +158,7 @@ class SimGame {
   bool close_open_ = false;  // the close-store confirmation shows
   bool closing_ = false;     // from the Close Store click until the store window has left
   std::optional<double> last_permit_click_;  // the first click of a possible double-click
-  std::vector<Pending> pending_;
+  TimedEvents<Pending> pending_;
 };
 
 }  // namespace varn::testing
