@@ -17,7 +17,6 @@ namespace varn {
 
 namespace {
 
-constexpr const char* kNoTarget = "Capture the shop permit position first.";
 constexpr const char* kBadCaptures = "Invalid relisting captures.";
 constexpr const char* kCashNotSelected = "Select the captured Cash tab before starting the loop.";
 constexpr const char* kStoppedByUser = "Relisting stopped by user.";
@@ -81,7 +80,7 @@ bool says(const ValueError& error, std::string_view words) {
 }
 
 const Target& session_target(const ClickSession& session) {
-  if (!session.target) throw ValueError(kNoTarget);
+  if (!session.target) throw ValueError(kNoTargetMessage);
   return *session.target;
 }
 

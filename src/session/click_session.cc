@@ -21,7 +21,6 @@
 namespace varn {
 namespace {
 
-constexpr const char* kNoTarget = "Capture the shop permit position first.";
 constexpr const char* kSlowTooFast = "Break speed must not exceed the normal minimum speed.";
 constexpr const char* kReleaseNote = " Could not release Z; press and release Z manually.";
 constexpr const char* kTimeLimit = "Time limit reached.";
@@ -104,7 +103,7 @@ ClickSession::ClickSession(DesktopApi& desktop_, Clock clock_)
       pick_break(uniform_integer) {}
 
 const Target& ClickSession::run_target() const {
-  if (!target) throw ValueError(kNoTarget);
+  if (!target) throw ValueError(kNoTargetMessage);
   return *target;
 }
 
@@ -155,7 +154,7 @@ void ClickSession::start(const std::optional<Target>& new_target, const Json& ra
     if (config.slow_rate.value() > normal_minimum) throw ValueError(kSlowTooFast);
   }
 
-  if (!new_target) throw ValueError(kNoTarget);
+  if (!new_target) throw ValueError(kNoTargetMessage);
   target = new_target;
   check_target();
 

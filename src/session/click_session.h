@@ -42,6 +42,10 @@
 
 namespace varn {
 
+// The refusal of every run step that needs the captured permit while none is captured; the
+// relisting worker refuses with the same sentence.
+inline constexpr const char* kNoTargetMessage = "Capture the shop permit position first.";
+
 // The rate in force for the pair that is starting.
 enum class SpeedPhase {
   kRestock,  // the first 2 s after a reopen: 20 attempts per second
