@@ -1,5 +1,6 @@
 # The two commands of the README. Both install any missing Debian package first. `make test` also
-# cross-builds the Windows programs and runs their tests under Wine (tests/windows/run).
+# runs the window tests in a virtual X display (tests/run-gui), then cross-builds the Windows
+# programs and runs their tests under Wine (tests/windows/run).
 .PHONY: run test
 
 run:
@@ -14,4 +15,5 @@ test:
 	cmake --build --preset ci
 	fuzz/run-all
 	ctest --preset ci
+	tests/run-gui
 	tests/windows/run
