@@ -18,6 +18,7 @@ namespace varn::ui {
 namespace {
 
 using test::DialogScene;
+using test::failure_text;
 using test::SetupRig;
 using test::ShopDialog;
 using test::to_win32;
@@ -29,17 +30,6 @@ constexpr const char* kDialogSaved =
 constexpr const char* kRetryReady = "Ready. Enable retry, then return to Clicker.";
 constexpr const char* kRetryNeedsOk = "Message captured. Now capture this popup’s OK button.";
 constexpr const char* kRetrySaved = "Failure-popup capture saved. No click was sent.";
-
-std::string failure(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ValueError& e) {
-    return std::string("ValueError: ") + e.what();
-  } catch (const OsError& e) {
-    return std::string("OsError: ") + e.what();
-  }
-  return "(none)";
-}
 
 class DialogCaptureTest : public ::testing::Test {
  public:  // the refusal table's steps reach in
@@ -261,7 +251,7 @@ TEST_P(DialogCaptureRefusalTest, ChangesNothing) {
   const SetupRig::Snapshot before = rig.snapshot();
   const std::string file = testing::read_file(rig.dialog_file());
 
-  EXPECT_EQ(failure([&] { GetParam().act(rig.flows); }), GetParam().error);
+  EXPECT_EQ(failure_text([&] { GetParam().act(rig.flows); }), GetParam().error);
   EXPECT_EQ(rig.snapshot(), before);
   EXPECT_EQ(testing::read_file(rig.dialog_file()), file);
 }
@@ -279,7 +269,8 @@ TEST_F(DialogCaptureTest, AFailedSaveKeepsTheCaptureAndSaysWhy) {
   }
   ASSERT_FALSE(os_text.empty());
 
-  EXPECT_EQ(failure([&] { capture("header", scene.header_centre(ShopDialog::kName)); }), "(none)");
+  EXPECT_EQ(failure_text([&] { capture("header", scene.header_centre(ShopDialog::kName)); }),
+            "(none)");
   EXPECT_EQ(rig.hint.value, "Capture works for this session, but could not be saved: " + os_text);
   EXPECT_EQ(rig.dialog_hint.value, kAllReady);
   EXPECT_TRUE(rig.flows.state.dialog_cal.header);

@@ -13,6 +13,7 @@ namespace varn::ui {
 namespace {
 
 using test::DialogScene;
+using test::failure_text;
 using test::SetupRig;
 
 PatchSample sample_of(int seed) {
@@ -41,17 +42,6 @@ Json loop_at(const WindowRect& r) {
               {"price", "100"},
               {"confirm", true},
               {"sale_reference", nullptr}};
-}
-
-std::string failure(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ValueError& e) {
-    return std::string("ValueError: ") + e.what();
-  } catch (const OsError& e) {
-    return std::string("OsError: ") + e.what();
-  }
-  return "(none)";
 }
 
 class WindowFollowingTest : public ::testing::Test {
@@ -160,10 +150,10 @@ TEST_P(WindowLossTest, FollowingRefusesAndTheCheckMarksTheCapturesInvalid) {
   const SetupState before = rig.flows.state;
   GetParam().happen(world, scene);
 
-  EXPECT_EQ(failure([&] { rig.flows.follow_idle_window(); }), GetParam().error);
+  EXPECT_EQ(failure_text([&] { rig.flows.follow_idle_window(); }), GetParam().error);
   EXPECT_EQ(rig.flows.state, before);
 
-  EXPECT_EQ(failure([&] { rig.flows.check_capture_window(); }), "(none)");
+  EXPECT_EQ(failure_text([&] { rig.flows.check_capture_window(); }), "(none)");
   SetupState invalid = before;
   invalid.capture_window_valid = false;
   EXPECT_EQ(rig.flows.state, invalid);

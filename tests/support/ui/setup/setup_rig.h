@@ -21,6 +21,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/error.h"
 #include "desktop/desktop.h"
 #include "desktop/exit_hooks.h"
 #include "platform/sim/world.h"
@@ -40,6 +41,19 @@ std::ostream& operator<<(std::ostream& out, const SetupState& state);
 }  // namespace varn::ui
 
 namespace varn::test {
+
+// How `action` ended: "ValueError: <sentence>", "OsError: <sentence>" or "(none)". Other
+// exceptions escape, so an error of the wrong kind fails the test.
+inline std::string failure_text(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ValueError& e) {
+    return std::string("ValueError: ") + e.what();
+  } catch (const OsError& e) {
+    return std::string("OsError: ") + e.what();
+  }
+  return "(none)";
+}
 
 // The window's first lines (before any capture).
 inline constexpr const char* kInitialHint = "Stopped";
