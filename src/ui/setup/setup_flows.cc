@@ -74,7 +74,7 @@ void SetupFlows::follow_idle_window() {
   const bool move_name = state.dialog_target == old_binding;
   const bool move_retry = state.retry_target == old_binding;
   const bool move_loop = state.loop_config.is_object() && state.loop_config.contains("rect") &&
-                         state.loop_config["rect"] == rect_list(old.rect());
+                         state.loop_config.at("rect") == rect_list(old.rect());
   DialogCalibration name =
       move_name ? move_calibration(state.dialog_cal, d.dx, d.dy) : DialogCalibration{};
   DialogCalibration retry =
@@ -126,15 +126,17 @@ bool SetupFlows::check_capture_window_when_due() {
 void SetupFlows::persist_dialog_captures() {
   if (!state.target) throw std::logic_error("persist_dialog_captures needs a permit target");
   refresh_capture_indicators();
+  const auto warn = [this](const Error& e) {
+    ports_.variables.hint.set(
+        std::string("Capture works for this session, but could not be saved: ") + e.what());
+  };
   try {
     write_dialog_captures(ports_.dialog_settings_path, state.target->rect(), state.dialog_cal,
                           state.retry_cal);
   } catch (const OsError& e) {
-    ports_.variables.hint.set(
-        std::string("Capture works for this session, but could not be saved: ") + e.what());
+    warn(e);
   } catch (const ValueError& e) {
-    ports_.variables.hint.set(
-        std::string("Capture works for this session, but could not be saved: ") + e.what());
+    warn(e);
   }
 }
 
@@ -172,38 +174,48 @@ const Target& SetupFlows::require_focused_target(const char* no_target, const ch
   return target;
 }
 
+DialogCalibration SetupFlows::capture_at_cursor(const DialogCalibration& current, bool header,
+                                                std::optional<Point> DialogCalibration::*second,
+                                                const CaptureSentences& say) {
+  const Target& target = require_focused_target(
+      "Capture the permit first.", "Focus the captured game; recapture if the window moved.");
+  const Point point = ports_.desktop.cursor();
+  if (ports_.desktop.owner(point) != target.identity()) throw ValueError(say.outside);
+  DialogCalibration cal;
+  if (header) {
+    cal.header = point;
+    cal.sample = ports_.desktop.patch(point);
+    if (!distinctive_patch(cal.sample)) throw ValueError(say.solid);
+  } else {
+    if (!current.header) throw ValueError(say.no_header);
+    // The saved sample decides the background and the feature positions.
+    if (!patch_match(current.sample, ports_.desktop.patch(*current.header))) {
+      throw ValueError(say.not_visible);
+    }
+    cal = current;
+    cal.*second = point;
+  }
+  return cal;
+}
+
 void SetupFlows::capture_dialog(std::string_view action) {
   const bool header = action == "header";
   if (!header && action != "field" && action != "ok") {
     throw std::invalid_argument("capture_dialog takes \"header\", \"field\" or \"ok\"");
   }
-  const Target& target = require_focused_target(
-      "Capture the permit first.", "Focus the captured game; recapture if the window moved.");
-  const Point point = ports_.desktop.cursor();
-  if (ports_.desktop.owner(point) != target.identity()) {
-    throw ValueError("Hover inside the game dialog.");
-  }
-  DialogCalibration cal;
-  if (header) {
-    cal.header = point;
-    cal.sample = ports_.desktop.patch(point);
-    if (!distinctive_patch(cal.sample)) {
-      throw ValueError(
-          "Header sample is a solid color. Hover over the dialog title TEXT and try again.");
-    }
-  } else {
-    if (!state.dialog_cal.header) throw ValueError("Capture the dialog header first.");
-    const PatchSample live = ports_.desktop.patch(*state.dialog_cal.header);
-    if (!patch_match(state.dialog_cal.sample, live)) {
-      throw ValueError("Captured header is not visible. Keep the same empty name dialog open.");
-    }
-    cal = state.dialog_cal;
-    (action == "field" ? cal.field : cal.ok) = point;
-  }
+  DialogCalibration cal = capture_at_cursor(
+      state.dialog_cal, header,
+      action == "field" ? &DialogCalibration::field : &DialogCalibration::ok,
+      {.outside = "Hover inside the game dialog.",
+       .solid = "Header sample is a solid color. Hover over the dialog title TEXT and try again.",
+       .no_header = "Capture the dialog header first.",
+       .not_visible = "Captured header is not visible. Keep the same empty name dialog open."});
 
   // Every test has passed: from here on the capture takes effect.
   state.dialog_cal = std::move(cal);
-  if (header) state.dialog_target = CalibrationBinding{target.identity(), target.rect()};
+  if (header) {
+    state.dialog_target = CalibrationBinding{state.target->identity(), state.target->rect()};
+  }
   const DialogCalibration& now = state.dialog_cal;
   const bool complete = ports_.variables.confirm_enter.get()
                             ? now.header && !now.sample.empty()
@@ -218,35 +230,21 @@ void SetupFlows::capture_dialog(std::string_view action) {
 
 void SetupFlows::capture_retry(std::string_view action) {
   const bool header = action == "retry_header";
-  const Target& target = require_focused_target(
-      "Capture the permit first.", "Focus the captured game; recapture if the window moved.");
-  const Point point = ports_.desktop.cursor();
-  if (ports_.desktop.owner(point) != target.identity()) {
-    throw ValueError("Hover inside the failure popup.");
-  }
-  DialogCalibration cal;
-  if (header) {
-    cal.header = point;
-    cal.sample = ports_.desktop.patch(point);
-    if (!distinctive_patch(cal.sample)) {
-      throw ValueError("Capture the failure TEXT, not a solid background.");
-    }
-  } else {
-    if (!state.retry_cal.header) throw ValueError("Capture the failure message first.");
-    const PatchSample live = ports_.desktop.patch(*state.retry_cal.header);
-    if (!patch_match(state.retry_cal.sample, live)) {
-      throw ValueError("The captured failure message is no longer visible.");
-    }
-    cal = state.retry_cal;
-    cal.ok = point;  // the popup's second capture is its OK button, whatever the action word
-  }
+  // The popup's second capture is its OK button, whatever the action word.
+  DialogCalibration cal =
+      capture_at_cursor(state.retry_cal, header, &DialogCalibration::ok,
+                        {.outside = "Hover inside the failure popup.",
+                         .solid = "Capture the failure TEXT, not a solid background.",
+                         .no_header = "Capture the failure message first.",
+                         .not_visible = "The captured failure message is no longer visible."});
 
   state.retry_cal = std::move(cal);
-  if (header) state.retry_target = CalibrationBinding{target.identity(), target.rect()};
-  ports_.variables.retry_hint.set(
-      ports_.variables.confirm_enter.get() || state.retry_cal.ok
-          ? "Ready. Enable retry, then return to Clicker."
-          : "Message captured. Now capture this popup\u2019s OK button.");
+  if (header) {
+    state.retry_target = CalibrationBinding{state.target->identity(), state.target->rect()};
+  }
+  ports_.variables.retry_hint.set(ports_.variables.confirm_enter.get() || state.retry_cal.ok
+                                      ? "Ready. Enable retry, then return to Clicker."
+                                      : "Message captured. Now capture this popup’s OK button.");
   ports_.variables.hint.set("Failure-popup capture saved. No click was sent.");
   persist_dialog_captures();
 }

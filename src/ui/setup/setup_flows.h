@@ -149,6 +149,19 @@ class SetupFlows {
   // target's rect. Returns the target.
   const Target& require_focused_target(const char* no_target, const char* not_focused);
   CaptureIndicators flags() const;
+  // The refusals of one dialog's captures at the cursor, in the order the tests run.
+  struct CaptureSentences {
+    const char* outside;      // the cursor is not over the game window
+    const char* solid;        // the header sample is not distinctive
+    const char* no_header;    // a second capture before the header
+    const char* not_visible;  // the saved header no longer shows
+  };
+  // The tests of a capture at the cursor and the calibration it makes, before anything changes: a
+  // header is exactly the cursor point with the patch sample there; a second capture is `current`
+  // with the cursor point stored under `second`, once the saved header still shows.
+  DialogCalibration capture_at_cursor(const DialogCalibration& current, bool header,
+                                      std::optional<Point> DialogCalibration::*second,
+                                      const CaptureSentences& say);
 
   SetupPorts ports_;
 };

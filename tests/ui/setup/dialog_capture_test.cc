@@ -88,8 +88,13 @@ TEST_F(DialogCaptureTest, InEnterModeTheHeaderAloneCompletesTheStoreNameDialog) 
   EXPECT_EQ(rig.retry_hint.value, test::kInitialRetryHint);
   EXPECT_EQ(saved(), (DialogCaptures{s.dialog_cal, {}}));
   EXPECT_EQ(rig.indicators.badge_texts()[1], "Store name: Captured (1/1)");
-  // Reading the cursor and pixels only: nothing went to the game.
+  // Reading the cursor and one patch only: nothing went to the game.
   EXPECT_TRUE(world.input_log().empty());
+  world.clear_calls();
+  capture("header", header);
+  ASSERT_EQ(world.calls("BitBlt").size(), 1u);
+  EXPECT_EQ(world.calls("BitBlt")[0].args.at(3), 111);  // width
+  EXPECT_EQ(world.calls("BitBlt")[0].args.at(4), 19);   // height
 }
 
 TEST_F(DialogCaptureTest, InMouseModeEachCaptureSaysWhatIsLeftUntilAllThreeAreIn) {

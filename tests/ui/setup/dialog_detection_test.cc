@@ -68,7 +68,10 @@ TEST_F(DialogDetectionTest, StoresTheStoreNameDialogAtItsFramePointsPlusTheWindo
   rig.flows.state.dialog_cal = manual;
   const SetupState before = rig.flows.state;
 
+  world.clear_calls();
   ASSERT_EQ(failure_text([&] { rig.flows.detect_visible_dialog(); }), "(none)");
+  // One copy of the whole window and one patch read: the frame's own sample needs no screen.
+  EXPECT_EQ(world.calls("BitBlt").size(), 2u);
 
   const ShopDialogMatch match = detect_shop_dialog(rig.desktop.frame(scene.identity()));
   const auto screen = [](Point p) { return Point{p.x + kGame.left, p.y + kGame.top}; };

@@ -188,6 +188,23 @@ TEST_F(WindowFollowingTest, AMoveDuringARunIsNotFollowedUntilTheRunEnds) {
                                       "Retry popup: Captured (1/1)"}));
 }
 
+TEST_F(WindowFollowingTest, ACheckAsksForIdentityAndRectTwiceAndReadsNoPixels) {
+  scene.move_by(40, -10);
+  world.clear_calls();
+  rig.flows.check_capture_window();
+  std::vector<std::string> queries;
+  for (const sim::Call& c : world.calls()) {
+    EXPECT_NE(c.function, "BitBlt");
+    if (c.function == "IsWindow" || c.function == "GetWindowThreadProcessId" ||
+        c.function == "GetWindowRect") {
+      queries.push_back(c.function);
+    }
+  }
+  EXPECT_EQ(queries,
+            (std::vector<std::string>{"IsWindow", "GetWindowThreadProcessId", "GetWindowRect",
+                                      "IsWindow", "GetWindowThreadProcessId", "GetWindowRect"}));
+}
+
 TEST_F(WindowFollowingTest, WithoutATargetTheCheckOnlyMarksValidAndRefreshes) {
   rig.flows.state = SetupState{};
   rig.flows.state.capture_window_valid = false;
