@@ -144,5 +144,19 @@ TEST_F(DialogPersistenceTest, EverySaveWritesBothCalibrationsAtTheTargetsRect) {
   EXPECT_EQ(rig.dir.entries(), std::vector<std::string>{"Varnlo Dialogs.json"});
 }
 
+TEST_F(DialogPersistenceTest, ATooLargeFileIsNotWrittenAndTheCaptureStays) {
+  rig.flows.state.target = scene.target();
+  rig.flows.state.retry_cal = retry;
+  rig.flows.state.retry_cal.sample.resize(2000, Rgb{255, 255, 255});  // no capture makes one
+  rig.flows.state.retry_target = CalibrationBinding{scene.identity(), scene.rect()};
+  world.set_cursor(to_win32(*name.header));
+  EXPECT_EQ(test::failure_text([&] { rig.flows.capture_dialog("header"); }), "(none)");
+  EXPECT_EQ(rig.hint.value,
+            "Capture works for this session, but could not be saved: Dialog captures exceed the "
+            "settings size limit.");
+  EXPECT_EQ(rig.flows.state.dialog_cal.header, name.header);
+  EXPECT_TRUE(rig.dir.entries().empty());
+}
+
 }  // namespace
 }  // namespace varn::ui
