@@ -137,7 +137,10 @@ class HealthMonitor {
 
   // Reports the earlier starts whose health files say they ended uncleanly or after a recorded
   // exception, once each per program start, and deletes the files of ended processes beyond the
-  // newest 8. The watchdog thread only.
+  // newest 8. A file that cannot be read, parsed or trusted is skipped and kept; a folder that
+  // cannot be listed ends the call quietly. A file that vanishes while its link and size are
+  // tested ends the call with OsError (the watchdog drops it and the next call starts over). The
+  // watchdog thread only.
   void replay();
 
  private:

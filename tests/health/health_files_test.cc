@@ -2,11 +2,13 @@
 // set modification times.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "health/monitor.h"
@@ -265,16 +267,26 @@ TEST_F(HealthFilesTest, ReplayWindowsAndDeletion) {
     bool reported;
     bool kept;
   } places[] = {
-      {kReportable, true, true},   {kReportable, true, true},  {kReportable, true, true},
+      {kReportable, true, true},
+      {kReportable, true, true},
+      {kReportable, true, true},
       {kCleanClose, false, true},  // ended and unreported, but among the newest 8
-      {kReportable, true, true},   {kReportable, true, true},  {kReportable, true, true},
-      {kReportable, true, true},   {kReportable, true, false},  // 9th: reported and deleted in one
-                                                                // call
-      {kOwn, false, true},         {kLive, false, true},       {kLarge, false, true},
-      {kNotJson, false, true},     {kList, false, true},       {kNoPid, false, true},
+      {kReportable, true, true},
+      {kReportable, true, true},
+      {kReportable, true, true},
+      {kReportable, true, true},
+      {kReportable, true, false},  // 9th: reported and deleted in one
+                                   // call
+      {kOwn, false, true},
+      {kLive, false, true},
+      {kLarge, false, true},
+      {kNotJson, false, true},
+      {kList, false, true},
+      {kNoPid, false, true},
       {kOther, false, false},       // another owner's: never reported, still deleted
       {kReportable, false, false},  // 17th: never reported
-      {kLive, false, true},        {kExactSize, false, false},
+      {kLive, false, true},
+      {kExactSize, false, false},
   };
   // Alive unless the pid is a positive integer other than kLivePid: this process's own pid
   // counts as ended, so only the own-file rule keeps that file.
@@ -371,6 +383,53 @@ TEST_F(HealthFilesTest, RefusedReportIsOfferedAgainAndTheNextStartReportsAgain) 
   next_start->replay();
   ASSERT_EQ(sink_.events.size(), 4u);
   EXPECT_EQ(sink_.events[3]["id"], sink_.events[2]["id"]);
+}
+
+// The UI thread, the watchdog and a failing thread at once: every record stays valid and the
+// file whole (run under ThreadSanitizer too).
+TEST_F(HealthFilesTest, ThreadsShareTheMonitor) {
+  std::atomic<int> sent{0};
+  HealthMonitor m(folder(),
+                  [&](Json event) {
+                    validate_health(event.at("health"));
+                    ++sent;
+                    return true;
+                  },
+                  {.clock = monotonic_clock(), .sample = [] { return unmeasured_metrics(); }});
+  m.bind({{"event", "start"}}, kInstallation);
+  std::thread ui([&] {
+    for (int i = 0; i < 2000; ++i) {
+      m.pulse();
+      if (i % 200 == 0) m.bind({{"event", "run"}, {"n", i}}, kInstallation);
+    }
+  });
+  std::thread watchdog([&] {
+    for (int i = 0; i < 100; ++i) {
+      Json sample = unmeasured_metrics();
+      sample["threads"] = i;
+      m.state().metrics.store(std::move(sample));
+      m.emit("resource");
+      m.persist();
+      m.replay();
+    }
+  });
+  std::thread failing([&] {
+    for (int i = 0; i < 100; ++i) {
+      Json frames = Json::array();
+      for (int f = 0; f < i % 9; ++f) frames.push_back(valid_record()["stack"][0]);
+      m.state().stack.store(std::move(frames));
+      m.state().failure = i % 2 ? FailureClass::kAppError : FailureClass::kOsError;
+      m.state().fault_time = kNow + i;
+      m.emit("exception");
+      m.persist();
+    }
+  });
+  ui.join();
+  watchdog.join();
+  failing.join();
+  EXPECT_EQ(sent, 200);
+  const Json file = Json::parse(read_file(m.path()));
+  EXPECT_NO_THROW(validate_health(file.at("health")));
 }
 
 TEST(HealthFilesChild, KilledStartIsReportedAsUncleanExit) {

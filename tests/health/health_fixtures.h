@@ -1,5 +1,5 @@
 // Shared pieces of the health tests: a valid health record, a settable wall clock, a sink that
-// keeps what it is given, and the sentence of a refusal.
+// keeps what it is given, and the keys of an object in order.
 #pragma once
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "core/json.h"
 #include "health/monitor.h"
+#include "support/refusal.h"
 
 namespace varn::testing {
 
@@ -65,14 +66,11 @@ struct SinkLog {
   }
 };
 
-template <class F>
-std::string refusal(F&& f) {
-  try {
-    f();
-  } catch (const ValueError& e) {
-    return e.what();
-  }
-  return "(accepted)";
+// The keys of a JSON object, in order.
+inline std::vector<std::string> keys_of(const Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : object.items()) keys.push_back(key);
+  return keys;
 }
 
 }  // namespace varn::testing

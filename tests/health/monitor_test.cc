@@ -15,6 +15,7 @@ namespace {
 
 using testing::FakeClock;
 using testing::FakeWall;
+using testing::keys_of;
 using testing::kInstallation;
 using testing::kOwner;
 using testing::SinkLog;
@@ -25,12 +26,6 @@ bool is_hex_id(const Json& value) {
   return s.size() == 32 && std::all_of(s.begin(), s.end(), [](char c) {
            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
          });
-}
-
-std::vector<std::string> keys_of(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
-  return keys;
 }
 
 class MonitorTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 namespace varn {
 namespace {
 
+using testing::kAccepted;
 using testing::refusal;
 using testing::valid_record;
 
@@ -23,7 +24,6 @@ constexpr char kStack[] = "Invalid health stack.";
 constexpr char kFrame[] = "Invalid health frame.";
 constexpr char kFunction[] = "Invalid health function.";
 constexpr char kLine[] = "Invalid health line.";
-constexpr char kAccepted[] = "(accepted)";
 
 struct Mutation {
   std::string name;
@@ -41,7 +41,7 @@ void set_frame(Json& r, Json f) { r["stack"] = Json::array({std::move(f)}); }
 std::vector<Mutation> mutations() {
   std::vector<Mutation> m = {
       {"valid", [](Json&) {}, kAccepted},
-      // 1. key set
+      // the key set
       {"one key more", [](Json& r) { r["extra"] = 0; }, kFields},
       {"one key fewer", [](Json& r) { r.erase("dropped"); }, kFields},
       {"a list", [](Json& r) { r = Json::array({1}); }, kFields},
@@ -53,7 +53,7 @@ std::vector<Mutation> mutations() {
          r["instance"] = 1;
        },
        kFields},
-      // 2. instance
+      // the instance
       {"uppercase instance", [](Json& r) { r["instance"] = std::string(32, 'A'); }, kInstance},
       {"31 digits", [](Json& r) { r["instance"] = std::string(31, 'a'); }, kInstance},
       {"33 digits", [](Json& r) { r["instance"] = std::string(33, 'a'); }, kInstance},
@@ -65,7 +65,7 @@ std::vector<Mutation> mutations() {
          r["failure"] = "fatal";
        },
        kInstance},
-      // 3. state
+      // the state
       {"prior_session 0", [](Json& r) { r["prior_session"] = 0; }, kState},
       {"prior_session 1", [](Json& r) { r["prior_session"] = 1; }, kState},
       {"prior_session true", [](Json& r) { r["prior_session"] = true; }, kAccepted},
@@ -77,7 +77,7 @@ std::vector<Mutation> mutations() {
          r["rss_bytes"] = -2;
        },
        kState},
-      // 4. numbers
+      // the numbers
       {"metric -1", [](Json& r) { r["handles"] = -1; }, kAccepted},
       {"metric -2", [](Json& r) { r["handles"] = -2; }, kNumber},
       {"number -1", [](Json& r) { r["uptime_ms"] = -1; }, kNumber},
@@ -95,7 +95,7 @@ std::vector<Mutation> mutations() {
          r["stack"] = Json::object();
        },
        kNumber},
-      // 5. stack
+      // the stack
       {"empty stack", [](Json& r) { r["stack"] = Json::array(); }, kAccepted},
       {"stack a map", [](Json& r) { r["stack"] = Json::object(); }, kStack},
       {"stack text", [](Json& r) { r["stack"] = "tick"; }, kStack},
@@ -111,7 +111,7 @@ std::vector<Mutation> mutations() {
          for (int i = 0; i < 9; ++i) r["stack"].push_back(frame("runtime", "runtime", 0));
        },
        kStack},
-      // 6.1 frame shape and module
+      // each frame: its shape and module
       {"frame a list",
        [](Json& r) {
          set_frame(r, Json::array({"varn_health", "tick", 1}));
@@ -130,7 +130,7 @@ std::vector<Mutation> mutations() {
       {"module not text", [](Json& r) { set_frame(r, frame(7, "tick", 1)); }, kFrame},
       {"module runtime", [](Json& r) { set_frame(r, frame("runtime", "runtime", 0)); }, kAccepted},
       {"frame before function", [](Json& r) { set_frame(r, frame("nowhere", "1x", -1)); }, kFrame},
-      // 6.2 function
+      // its function
       {"function of 64",
        [](Json& r) { set_frame(r, frame("varn_health", std::string(64, 'f'), 1)); }, kAccepted},
       {"function of 65",
@@ -147,7 +147,7 @@ std::vector<Mutation> mutations() {
       {"_under_9", [](Json& r) { set_frame(r, frame("varn_health", "_under_9", 1)); }, kAccepted},
       {"function before line", [](Json& r) { set_frame(r, frame("varn_health", "<x>", -1)); },
        kFunction},
-      // 6.3 line
+      // its line
       {"line -1", [](Json& r) { set_frame(r, frame("varn_health", "tick", -1)); }, kLine},
       {"line 1000001", [](Json& r) { set_frame(r, frame("varn_health", "tick", 1000001)); }, kLine},
       {"line true", [](Json& r) { set_frame(r, frame("varn_health", "tick", true)); }, kLine},
