@@ -77,8 +77,10 @@ void HealthMonitor::bind(const Json& payload, std::string_view installation) {
 Json HealthMonitor::snapshot(double gap) const {
   const double now = clock_();
   const QueueStats stats = queue_stats_();
-  // The metric map as the watchdog published it, then the record's own keys.
-  Json record = *state_.metrics.load();
+  // The metric map as the watchdog published it, then the record's own keys. A map that is no
+  // object cannot be a record's start: the record then fails as one with the wrong fields.
+  const std::shared_ptr<const Json> metrics = state_.metrics.load();
+  Json record = metrics->is_object() ? *metrics : Json::object();
   record["instance"] = instance_;
   record["prior_session"] = false;
   record["uptime_ms"] = whole_ms(now - started_);

@@ -226,6 +226,11 @@ TEST_F(MonitorTest, ErrorsOfTheRecordAndTheSinkReachTheCaller) {
   m.bind({{"event", "start"}}, kInstallation);
   m.state().stack.store(Json::array({{{"module", "elsewhere"}, {"function", "f"}, {"line", 1}}}));
   EXPECT_EQ(testing::refusal([&] { m.emit("resource"); }), "Invalid health frame.");
+  m.state().stack.store(Json::array());
+  for (const Json& bad_sample : {Json::array(), Json{{"rss_bytes", 1}}}) {
+    m.state().metrics.store(bad_sample);
+    EXPECT_EQ(testing::refusal([&] { m.snapshot(); }), "Invalid health fields.") << bad_sample;
+  }
   EXPECT_TRUE(sink_.events.empty());
 
   HealthMonitor failing("/nonexistent", [](Json) -> bool { throw OsError("sink down"); },
