@@ -39,6 +39,12 @@ class ClockedScheduler final : public ui::Scheduler {
     timers.advance(ms);
     sync();
   }
+  // Runs the next task (and any due at the same time); false when nothing is pending.
+  bool run_next() {
+    const bool ran = timers.run_next();
+    sync();
+    return ran;
+  }
   std::int64_t now_ms() const { return timers.now_ms(); }
 
   test::ManualScheduler timers;
