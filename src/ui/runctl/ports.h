@@ -42,9 +42,9 @@ enum class OptionSwitch {
 };
 
 // The window's Tk variables as run control sees them.
-class Variables {
+class RunVariables {
  public:
-  virtual ~Variables() = default;
+  virtual ~RunVariables() = default;
   // The variable's current text. The view stays valid until the next call on this object.
   virtual std::string_view text(StatusText which) = 0;
   // Writes the variable. A variable the window has not made (yet) is left alone.
@@ -55,7 +55,7 @@ class Variables {
 // Writes `text` only when the variable holds another text. The status lines are rewritten up to
 // a thousand times a second during a run; an unchanged text costs one comparison, no redraw and
 // no allocation.
-inline void set_if_changed(Variables& variables, StatusText which, std::string_view text) {
+inline void set_if_changed(RunVariables& variables, StatusText which, std::string_view text) {
   if (variables.text(which) != text) variables.set_text(which, text);
 }
 
@@ -80,9 +80,9 @@ class RunView {
 };
 
 // What run control uses of the setup and capture flows, and the window state they own.
-class SetupFlows {
+class SetupServices {
  public:
-  virtual ~SetupFlows() = default;
+  virtual ~SetupServices() = default;
   // Refreshes whether the captured game window is still the captured one, and the capture
   // indicators. The poll loop calls it at most every 0.5 s.
   virtual void check_capture_window() = 0;

@@ -248,8 +248,8 @@ void RunControl::remote_diagnostic(std::string_view event, std::string_view acti
   if (!diagnostics_.sink) return;
   try {
     const ClickSession& session = ports_.session;
-    SetupFlows& setup = ports_.setup;
-    Variables& variables = ports_.variables;
+    SetupServices& setup = ports_.setup;
+    RunVariables& variables = ports_.variables;
     RunEventFacts facts;
     facts.event = std::string(event);
     facts.action = std::string(action);

@@ -20,6 +20,7 @@
 // Everything runs on the user-interface thread. An idle pass allocates nothing.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,9 +56,9 @@ struct RunControlPorts {
   ClickSession& session;
   DesktopApi& desktop;
   RunJournal& journal;
-  Variables& variables;
+  RunVariables& variables;
   RunView& view;
-  SetupFlows& setup;
+  SetupServices& setup;
   RunGate& gate;
   ModeStarts& modes;
 };

@@ -27,7 +27,7 @@
 
 namespace varn::testing {
 
-class FakeVariables final : public ui::Variables {
+class FakeVariables final : public ui::RunVariables {
  public:
   // Construction's first values of the four texts, and the preference switches' defaults.
   std::array<std::string, 4> texts{"Stopped", "0 clicks sent", "Not running.",
@@ -79,7 +79,7 @@ class FakeView final : public ui::RunView {
   }
 };
 
-class FakeSetup final : public ui::SetupFlows {
+class FakeSetup final : public ui::SetupServices {
  public:
   struct Arm {
     std::string action;
