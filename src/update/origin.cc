@@ -129,7 +129,7 @@ UpdateUrl parse_update_url(std::string_view url) {
       if (after[0] != ':') throw ValueError(kHttpsRule);
       port_text = after.substr(1);
     }
-  } else if (const auto colon = host_port.rfind(':'); colon != std::string_view::npos) {
+  } else if (const auto colon = host_port.find(':'); colon != std::string_view::npos) {
     host = host_port.substr(0, colon);
     port_text = host_port.substr(colon + 1);
   }
