@@ -51,8 +51,12 @@ class FetchTest : public ::testing::Test {
            "location = /cross-host { return 302 https://localhost:${PORT0}/target; }\n"
            "location = /cross-port { return 302 https://127.0.0.1:${PORT1}/target; }\n"
            "location = /plain { return 302 http://127.0.0.1:${PORT0}/target; }\n"
-           "location = /to-listener { return 302 https://127.0.0.1:" + listener + "/target; }\n"
-           "location = /plain-listener { return 302 http://127.0.0.1:" + listener + "/x; }\n"
+           "location = /to-listener { return 302 https://127.0.0.1:" +
+           listener +
+           "/target; }\n"
+           "location = /plain-listener { return 302 http://127.0.0.1:" +
+           listener +
+           "/x; }\n"
            "location = /credentials { return 302 https://user@127.0.0.1:${PORT0}/target; }\n"
            "location = /fragment { return 302 /target#part; }\n"
            "location = /permanent { return 308 /target; }\n"
@@ -175,12 +179,12 @@ TEST_F(FetchTest, ARefusedAddressOpensNoConnection) {
 TEST(FinalOrigin, TheResponseMustComeFromTheRequestedOrigin) {
   const Origin requested{"127.0.0.1", 8443};
   EXPECT_NO_THROW(check_final_origin(requested, "https://127.0.0.1:8443/x", 8443));
-  for (const auto& [url, port] : std::initializer_list<std::pair<const char*, long>>{
-           {"https://localhost:8443/x", 8443},
-           {"https://127.0.0.1:9443/x", 9443},
-           {"https://127.0.0.1:8443/x", 9443},
-           {"http://127.0.0.1:8443/x", 8443},
-           {"", 8443}}) {
+  for (const auto& [url, port] :
+       std::initializer_list<std::pair<const char*, long>>{{"https://localhost:8443/x", 8443},
+                                                           {"https://127.0.0.1:9443/x", 9443},
+                                                           {"https://127.0.0.1:8443/x", 9443},
+                                                           {"http://127.0.0.1:8443/x", 8443},
+                                                           {"", 8443}}) {
     try {
       check_final_origin(requested, url, port);
       ADD_FAILURE() << url;

@@ -37,14 +37,14 @@ TEST(Origin, RebuildsTheRequestFromCheckedPartsOnly) {
 }
 
 TEST(Origin, RefusesWhatIsNotPlainHttps) {
-  for (const char* url : {
-           "http://example.com/", "ftp://example.com/", "https:example.com/", "https:///path",
-           "https://user@example.com/", "https://:secret@example.com/", "https://u:p@example.com/",
-           "https://example.com/#top", "//example.com/", "example.com", "",
-           // What this parser does not take cleanly, or reads apart from libcurl.
-           "https://exa mple.com/", "https://example.com/\n", "https://ex\xC3\xA4mple.com/",
-           "https://example.com\\@evil.test/", "https://ex%61mple.com/", "https://[::1/",
-           "https://[example]/", "https://[::1]x/"}) {
+  for (const char* url :
+       {"http://example.com/", "ftp://example.com/", "https:example.com/", "https:///path",
+        "https://user@example.com/", "https://:secret@example.com/", "https://u:p@example.com/",
+        "https://example.com/#top", "//example.com/", "example.com", "",
+        // What this parser does not take cleanly, or reads apart from libcurl.
+        "https://exa mple.com/", "https://example.com/\n", "https://ex\xC3\xA4mple.com/",
+        "https://example.com\\@evil.test/", "https://ex%61mple.com/", "https://[::1/",
+        "https://[example]/", "https://[::1]x/"}) {
     try {
       origin(url);
       ADD_FAILURE() << url;
@@ -56,9 +56,9 @@ TEST(Origin, RefusesWhatIsNotPlainHttps) {
 }
 
 TEST(Origin, APortOutsideTheRangeIsTheParsersOwnError) {
-  for (const char* url : {"https://example.com:65536/", "https://example.com:x/",
-                          "https://example.com:-1/", "https://example.com:123456/",
-                          "https://example.com:8443:1/"}) {
+  for (const char* url :
+       {"https://example.com:65536/", "https://example.com:x/", "https://example.com:-1/",
+        "https://example.com:123456/", "https://example.com:8443:1/"}) {
     try {
       origin(url);
       ADD_FAILURE() << url;

@@ -75,14 +75,13 @@ std::string nginx_program() {
   return "nginx";
 }
 
-}  // namespace
-
-void write_file(const std::filesystem::path& path, const std::string& content) {
-  std::filesystem::create_directories(path.parent_path());
+void write_config(const std::filesystem::path& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
+
+}  // namespace
 
 NginxServer::NginxServer(const std::filesystem::path& dir, std::vector<NginxSite> sites)
     : dir_(std::filesystem::absolute(dir)), root_(dir_ / "www"), sites_(std::move(sites)) {
@@ -107,15 +106,25 @@ void NginxServer::start_once() {
   std::string config =
       "load_module /usr/lib/nginx/modules/ngx_http_echo_module.so;\n"
       "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-      "pid " + d + "/nginx.pid;\nerror_log " + d + "/error.log warn;\n"
+      "pid " +
+      d + "/nginx.pid;\nerror_log " + d +
+      "/error.log warn;\n"
       "events { worker_connections 64; }\n"
       "http {\n"
       "  log_format trace '$request_uri|$http_user_agent|$http_cache_control|$http_accept|"
       "$http_host|$status';\n"
-      "  access_log " + d + "/access.log trace;\n"
-      "  client_body_temp_path " + d + "/tmp/body;\n  proxy_temp_path " + d + "/tmp/proxy;\n"
-      "  fastcgi_temp_path " + d + "/tmp/fastcgi;\n  uwsgi_temp_path " + d + "/tmp/uwsgi;\n"
-      "  scgi_temp_path " + d + "/tmp/scgi;\n"
+      "  access_log " +
+      d +
+      "/access.log trace;\n"
+      "  client_body_temp_path " +
+      d + "/tmp/body;\n  proxy_temp_path " + d +
+      "/tmp/proxy;\n"
+      "  fastcgi_temp_path " +
+      d + "/tmp/fastcgi;\n  uwsgi_temp_path " + d +
+      "/tmp/uwsgi;\n"
+      "  scgi_temp_path " +
+      d +
+      "/tmp/scgi;\n"
       "  default_type application/octet-stream;\n  absolute_redirect off;\n"
       "  keepalive_timeout 5s;\n";
   for (std::size_t i = 0; i < sites_.size(); ++i) {
@@ -125,13 +134,13 @@ void NginxServer::start_once() {
     }
     replace_all(directives, "${ROOT}", root_.string());
     config += "  server {\n    listen 127.0.0.1:" + std::to_string(ports_[i]) + " ssl;\n" +
-              "    server_name localhost 127.0.0.1;\n" +
-              "    ssl_certificate " + sites_[i].cert.cert.string() + ";\n" +
-              "    ssl_certificate_key " + sites_[i].cert.key.string() + ";\n" +
-              "    root " + root_.string() + ";\n    " + directives + "\n  }\n";
+              "    server_name localhost 127.0.0.1;\n" + "    ssl_certificate " +
+              sites_[i].cert.cert.string() + ";\n" + "    ssl_certificate_key " +
+              sites_[i].cert.key.string() + ";\n" + "    root " + root_.string() + ";\n    " +
+              directives + "\n  }\n";
   }
   config += "}\n";
-  write_file(dir_ / "nginx.conf", config);
+  write_config(dir_ / "nginx.conf", config);
   std::filesystem::remove(dir_ / "error.log");
 
   const std::string program = nginx_program();
@@ -206,8 +215,8 @@ std::vector<LoggedRequest> NginxServer::requests(std::size_t at_least) const {
       for (std::string& f : fields) {
         if (f == "-") f.clear();
       }
-      parsed.push_back({fields[0], fields[1], fields[2], fields[3], fields[4],
-                        std::atoi(fields[5].c_str())});
+      parsed.push_back(
+          {fields[0], fields[1], fields[2], fields[3], fields[4], std::atoi(fields[5].c_str())});
     }
     if (parsed.size() >= at_least || std::chrono::steady_clock::now() > deadline) return parsed;
     std::this_thread::sleep_for(10ms);

@@ -7,7 +7,7 @@
 //       {ca.issue("a", {"localhost", "127.0.0.1"}), "location = /r { return 302 /x; }"},
 //       {ca.issue("b", {"localhost", "127.0.0.1"}), ""},
 //   });
-//   write_file(server.root() / "x", "body");
+//   write_file(server.root() / "x", "body");         // support/temp_dir.h
 //   fetch(ctx, server.url(0, "/r"), 100);       // https://127.0.0.1:<port 0>/r
 //   server.requests();                          // one parsed access-log line per request
 //
@@ -100,8 +100,5 @@ class RefusingPort {
   int socket_ = -1;
   int port_ = 0;
 };
-
-// Writes `content` to `path`, creating its folders.
-void write_file(const std::filesystem::path& path, const std::string& content);
 
 }  // namespace varn::testing
