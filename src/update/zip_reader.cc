@@ -132,40 +132,41 @@ struct ZipFileCloser {
 
 }  // namespace
 
-ZipArchive::ZipArchive(std::string_view bytes) : bytes_(bytes) {
+ZipArchive::ZipArchive(std::string_view bytes)
+    : bytes_(bytes), members_(read_directory(Bytes(bytes))) {}
+
+void ZipArchive::open_libzip() const {
+  if (archive_ != nullptr) return;
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_source_t* source = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &error);
   if (source == nullptr) throw std::bad_alloc();
-  archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-  if (archive_ == nullptr) {
+  zip* opened = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (opened == nullptr) {
     zip_source_free(source);
     const int code = zip_error_code_zip(&error);
     zip_error_fini(&error);
     throw ValueError(code == ZIP_ER_NOZIP ? kNotZip : kDamagedZip);
   }
   zip_error_fini(&error);
-  try {
-    members_ = read_directory(Bytes(bytes_));
-    // Both readings of the directory must describe the same members.
-    if (zip_get_num_entries(archive_, 0) != static_cast<zip_int64_t>(members_.size())) {
-      throw ValueError(kDamagedZip);
-    }
-    for (std::size_t i = 0; i < members_.size(); ++i) {
-      zip_stat_t stat;
-      zip_stat_init(&stat);
-      if (zip_stat_index(archive_, i, 0, &stat) != 0 || stat.size != members_[i].size ||
-          stat.comp_size != members_[i].compressed_size || stat.crc != members_[i].crc) {
-        throw ValueError(kDamagedZip);
-      }
-    }
-  } catch (...) {
-    zip_discard(archive_);
-    throw;
+  // Both readings of the directory must describe the same members.
+  bool same = zip_get_num_entries(opened, 0) == static_cast<zip_int64_t>(members_.size());
+  for (std::size_t i = 0; same && i < members_.size(); ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    same = zip_stat_index(opened, i, 0, &stat) == 0 && stat.size == members_[i].size &&
+           stat.comp_size == members_[i].compressed_size && stat.crc == members_[i].crc;
   }
+  if (!same) {
+    zip_discard(opened);
+    throw ValueError(kDamagedZip);
+  }
+  archive_ = opened;
 }
 
-ZipArchive::~ZipArchive() { zip_discard(archive_); }
+ZipArchive::~ZipArchive() {
+  if (archive_ != nullptr) zip_discard(archive_);
+}
 
 std::string ZipArchive::read(std::size_t index) const {
   const ZipMember& m = members_.at(index);
@@ -182,6 +183,7 @@ std::string ZipArchive::read(std::size_t index) const {
     throw ValueError(kZipLocalName);
   }
 
+  open_libzip();
   std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive_, index, 0));
   if (!file) {
     const int code = zip_error_code_zip(zip_get_error(archive_));

@@ -1,7 +1,10 @@
-// A ZIP archive held in memory, read with libzip and its consistency checks, plus what libzip
-// does not expose and the package rules need: each member's raw general-purpose flags, its name
-// decoded as the format defines (UTF-8 when flag bit 11 is set, else code page 437), and the name
-// in its local header.
+// A ZIP archive held in memory. Its central directory is parsed here, because the package rules
+// need what libzip does not expose: each member's raw general-purpose flags, its name decoded as
+// the format defines (UTF-8 when flag bit 11 is set, else code page 437; libzip would take an
+// Info-ZIP Unicode Path field instead) and the name in its local header. Member data is read
+// through libzip, opened from memory with its consistency checks when the first member is read:
+// those checks refuse duplicate names as an inconsistency, and the package rules must first get
+// to say "duplicate" in their own words.
 //
 //   ZipArchive zip(payload);                        // throws ValueError: not a ZIP, damaged
 //   for (std::size_t i = 0; i < zip.members().size(); ++i)
@@ -48,6 +51,7 @@ struct ZipMember {
 class ZipArchive {
  public:
   // `bytes` must outlive the archive: libzip reads it in place.
+  // Parses the central directory; throws kNotZip or kDamagedZip.
   explicit ZipArchive(std::string_view bytes);
   ~ZipArchive();
   ZipArchive(const ZipArchive&) = delete;
@@ -63,8 +67,10 @@ class ZipArchive {
   std::string read(std::size_t index) const;
 
  private:
+  void open_libzip() const;
+
   std::string_view bytes_;
-  zip* archive_ = nullptr;
+  mutable zip* archive_ = nullptr;
   std::vector<ZipMember> members_;
 };
 
