@@ -37,7 +37,9 @@ std::vector<std::string> version_markers(std::string_view program) {
        at = program.find(prefix, at + 1)) {
     const std::size_t start = at + prefix.size();
     const std::size_t end = program.find('\0', start);
-    found.emplace_back(program.substr(start, end == std::string_view::npos ? end : end - start));
+    // An unterminated marker is no valid one: it counts, with an empty text.
+    found.emplace_back(end == std::string_view::npos ? std::string_view{}
+                                                     : program.substr(start, end - start));
   }
   return found;
 }

@@ -42,7 +42,7 @@ std::vector<ReleaseFile> release_files(
     const std::optional<std::vector<std::string>>& expected_files = std::nullopt);
 
 // The build-written version markers of a program image, in order of appearance: the text after
-// each "\0VARNLO-VERSION=" up to the next zero byte (an unterminated one counts, with the rest).
+// each "\0VARNLO-VERSION=" up to the next zero byte (an unterminated one counts, as "").
 std::vector<std::string> version_markers(std::string_view program);
 
 // The executable signature of this system: "\x7F" "ELF" on POSIX systems, "MZ" on Windows.

@@ -137,6 +137,16 @@ ZipArchive::ZipArchive(std::string_view bytes)
 
 void ZipArchive::open_libzip() const {
   if (archive_ != nullptr) return;
+  // Every local header's name, by hand: libzip's consistency check compares them too when the
+  // archive opens, but reports only "inconsistent"; a header that names another file than the
+  // directory gets its own sentence here, whichever member is read first.
+  const Bytes in(bytes_);
+  for (const ZipMember& m : members_) {
+    if (in.u32(m.local_offset) != 0x04034b50) throw ValueError(kDamagedZip);
+    if (in.span(m.local_offset + 30, in.u16(m.local_offset + 26)) != m.raw_name) {
+      throw ValueError(kZipLocalName);
+    }
+  }
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &error);
@@ -174,14 +184,6 @@ std::string ZipArchive::read(std::size_t index) const {
     throw ValueError(kZipEncrypted);
   }
   if (m.method != ZIP_CM_STORE && m.method != ZIP_CM_DEFLATE) throw ValueError(kZipMethod);
-
-  // The local header's name, by hand: libzip's consistency check compares it when the archive
-  // opens, and this keeps the rule whatever that check covers in a given libzip version.
-  const Bytes in(bytes_);
-  if (in.u32(m.local_offset) != 0x04034b50) throw ValueError(kDamagedZip);
-  if (in.span(m.local_offset + 30, in.u16(m.local_offset + 26)) != m.raw_name) {
-    throw ValueError(kZipLocalName);
-  }
 
   open_libzip();
   std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive_, index, 0));
