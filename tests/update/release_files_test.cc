@@ -97,8 +97,7 @@ TEST(ReleaseFiles, EveryRuleHasItsSentence) {
       {"instructions missing", [](auto& e) { e.pop_back(); }, kUnexpectedFiles},
       {"the program twice instead of the instructions", [](auto& e) { e[2] = e[0]; },
        kUnexpectedFiles},
-      {"a misspelt name", [](auto& e) { e[1].name = "Varnlo/Start varnlo.cmd"; },
-       kUnexpectedFiles},
+      {"a misspelt name", [](auto& e) { e[1].name = "Varnlo/Start varnlo.cmd"; }, kUnexpectedFiles},
       {"a member of exactly 1 MiB",
        [&](auto& e) { e[2] = zip_file(e[2].name, zeros(1048576)).deflated(); }, kAll},
       {"1 MiB + 1, last, after the others were read",
@@ -113,8 +112,8 @@ TEST(ReleaseFiles, EveryRuleHasItsSentence) {
       {"a symbolic link", [](auto& e) { e[1].mode(0120777); }, kOversized},
       {"a regular file's mode", [](auto& e) { e[1].mode(0100755); }, kAll},
       {"text files are not decoded", [](auto& e) { e[1].data = "\xFF\xFE\x00\xC3("; }, kAll},
-      {"a program of another system", [](auto& e) { e[0].data = "#!/bin/sh\n" + marker("1.19.23"); },
-       kNotAProgram},
+      {"a program of another system",
+       [](auto& e) { e[0].data = "#!/bin/sh\n" + marker("1.19.23"); }, kNotAProgram},
       {"an empty program", [](auto& e) { e[0].data = ""; }, kNotAProgram},
       {"the program is checked before a later member is read",
        [](auto& e) {
@@ -125,8 +124,7 @@ TEST(ReleaseFiles, EveryRuleHasItsSentence) {
       {"a damaged member", [](auto& e) { e[2].declared_crc(7); }, kZipCrc},
       {"an encrypted member", [](auto& e) { e[2].encrypted(); }, kZipEncrypted},
       {"an unknown method", [](auto& e) { e[1].with_method(12); }, kZipMethod},
-      {"a local name that differs", [](auto& e) { e[1].local("Varnlo/Other.cmd"); },
-       kZipLocalName},
+      {"a local name that differs", [](auto& e) { e[1].local("Varnlo/Other.cmd"); }, kZipLocalName},
       {"no marker", [](auto& e) { e[0].data = program(""); }, kVersionDiffers},
       {"two equal markers",
        [&](auto& e) { e[0].data = program(marker("1.19.23") + marker("1.19.23")); },
@@ -158,9 +156,8 @@ TEST(ReleaseFiles, NotAZipIsTheReadersError) {
 
 TEST(ReleaseFiles, TheListOfFilesCanBeGiven) {
   const std::string payload = build_zip({release()[0]});
-  EXPECT_EQ(release_files(payload, manifest_for(payload), std::vector<std::string>{"varnlo"})
-                .size(),
-            1u);
+  EXPECT_EQ(
+      release_files(payload, manifest_for(payload), std::vector<std::string>{"varnlo"}).size(), 1u);
 }
 
 TEST(VersionMarkers, FindsEveryMarkerInOrder) {

@@ -40,9 +40,9 @@ TEST(ZipArchive, ReadsStoredAndDeflatedMembersWithTheirDirectoryData) {
 
 TEST(ZipArchive, NamesAreUtf8OnlyWhenFlagged) {
   // Without the flag the bytes are code page 437: 0x81 is "ü".
-  const std::string bytes = build_zip({zip_file("Varnlo/\x81.txt", "x"),
-                                       zip_file("Varnlo/\xC3\xBC.txt", "y").utf8(),
-                                       zip_file("Varnlo/\xC3\xBC.txt", "z")});
+  const std::string bytes =
+      build_zip({zip_file("Varnlo/\x81.txt", "x"), zip_file("Varnlo/\xC3\xBC.txt", "y").utf8(),
+                 zip_file("Varnlo/\xC3\xBC.txt", "z")});
   const ZipArchive zip(bytes);
   EXPECT_EQ(zip.members()[0].name, "Varnlo/\xC3\xBC.txt");
   EXPECT_EQ(zip.members()[1].name, "Varnlo/\xC3\xBC.txt");
@@ -77,8 +77,8 @@ TEST(ZipArchive, RefusesWhatItCannotReadFaithfully) {
       {"declared longer, deflated",
        build_zip({zip_file("Varnlo/a", std::string(100, 'a')).deflated().declared_size(1000)}),
        kDamagedZip},
-      {"local header names another file",
-       build_zip({zip_file("Varnlo/a", good).local("Varnlo/b")}), kZipLocalName},
+      {"local header names another file", build_zip({zip_file("Varnlo/a", good).local("Varnlo/b")}),
+       kZipLocalName},
       {"data moved", cut_data, kDamagedZip},
   };
   for (const Row& row : rows) EXPECT_EQ(read_all(row.bytes), row.expected) << row.what;
