@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "core/error.h"
 #include "support/update/zip_builder.h"
@@ -164,6 +166,13 @@ TEST(VersionMarkers, FindsEveryMarkerInOrder) {
   EXPECT_EQ(version_markers(program(marker("1.2.3") + "x" + marker("4.5.6"))),
             (std::vector<std::string>{"1.2.3", "4.5.6"}));
   EXPECT_EQ(version_markers("no marker"), std::vector<std::string>{});
+}
+
+TEST(VersionMarkers, TheBuiltProgramCarriesExactlyOne) {
+  std::ifstream in(VARNLO_PROGRAM, std::ios::binary);
+  const std::string image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_TRUE(std::string_view(image).starts_with(host_executable_signature()));
+  EXPECT_EQ(version_markers(image), std::vector<std::string>{VARNLO_VERSION});
 }
 
 }  // namespace
