@@ -29,7 +29,22 @@ bool bool_member(const Json& record, const char* key, bool fallback) {
   return fallback;
 }
 
+// A record's member as text: a string as it is, any other value in its JSON form.
+std::string member_text(const Json& record, const char* key, const char* missing) {
+  const auto it = record.find(key);
+  if (it == record.end()) return missing;
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
 }  // namespace
+
+std::string last_stop_text(const std::optional<Json>& record) {
+  if (!record || !record->is_object() || record->empty()) {
+    return "Last stop: no recorded stop yet.";
+  }
+  return "Last stop (" + member_text(*record, "time", "") +
+         "): " + member_text(*record, "reason", "Unknown");
+}
 
 AppServices AppServices::defaults() {
   AppServices services;

@@ -93,6 +93,11 @@ struct VariableSeeds {
   std::string pickup_warning;  // set by recheck_pickup; the Shortcuts page shows it
 };
 
+// The Updates page's line for the newest stop record of the run journal: "Last stop: no recorded
+// stop yet." for none or an empty record, else "Last stop (" + its time + "): " + its reason (an
+// empty time and "Unknown" where the record lacks them).
+std::string last_stop_text(const std::optional<Json>& record);
+
 class AppCore {
  public:
   // `desktop`, when not null, is used instead of a new one and must outlive this object.

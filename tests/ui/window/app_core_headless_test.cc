@@ -357,5 +357,15 @@ TEST_F(AppCoreTest, TheInstallationIdentifierIsReadAtConstructionAndStoredAtTheF
   EXPECT_EQ(reporter_seen->id, id);
 }
 
+TEST(LastStopText, NamesTheNewestStopOrSaysThereIsNone) {
+  EXPECT_EQ(last_stop_text(std::nullopt), "Last stop: no recorded stop yet.");
+  EXPECT_EQ(last_stop_text(Json::object()), "Last stop: no recorded stop yet.");
+  EXPECT_EQ(last_stop_text(Json{{"time", "2024-05-01 14:03:22+0200"},
+                                {"event", "stop"},
+                                {"reason", "Time limit reached."}}),
+            "Last stop (2024-05-01 14:03:22+0200): Time limit reached.");
+  EXPECT_EQ(last_stop_text(Json{{"event", "stop"}}), "Last stop (): Unknown");
+}
+
 }  // namespace
 }  // namespace varn::ui
