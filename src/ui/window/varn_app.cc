@@ -56,37 +56,59 @@ VarnApp::VarnApp(tk::Interp& tk_in, DesktopApi* desktop,
       metric(tk, "0 clicks sent"),
       last_stop_hint(tk, last_stop_text(core.journal->last_stop())),
       pickup_warning(tk) {
-  // Title and size: only the size is set, never the position.
-  tk.call({"wm", "title", root, core.title()});
-  const int screen_height = static_cast<int>(tk.call({"winfo", "screenheight", root}).to_int());
-  tk.call({"wm", "geometry", root, window_geometry(screen_height)});
-  tk.call({"wm", "minsize", root, kWindowMinWidth, kWindowMinHeight});
+  // A failure part-way leaves no widget or root binding that calls into this object.
+  try {
+    // Title and size: only the size is set, never the position.
+    tk.call({"wm", "title", root, core.title()});
+    const int screen_height = static_cast<int>(tk.call({"winfo", "screenheight", root}).to_int());
+    tk.call({"wm", "geometry", root, window_geometry(screen_height)});
+    tk.call({"wm", "minsize", root, kWindowMinWidth, kWindowMinHeight});
 
-  // The look is fixed before any widget exists.
-  tk::configure_window_look(tk);
+    // The look is fixed before any widget exists.
+    tk::configure_window_look(tk);
 
-  build_shell();
+    build_shell();
 
-  // The page contents of the Home, Store name, Retry popup and Shortcuts pages go here.
+    // The page contents of the Home, Store name, Retry popup and Shortcuts pages go here.
 
-  // The stored pickup shortcut against the action shortcuts, then the stored pacing settings,
-  // which seed the Pacing page.
-  if (const std::string& warning = core.recheck_pickup(); !warning.empty()) {
-    pickup_warning.set(warning);
+    // The stored pickup shortcut against the action shortcuts, then the stored pacing settings,
+    // which seed the Pacing page.
+    if (const std::string& warning = core.recheck_pickup(); !warning.empty()) {
+      pickup_warning.set(warning);
+    }
+    stored_breaks = core.read_stored_breaks();
+
+    // The Pacing and Updates pages and the Home page's relisting panel go here.
+
+    build_footer();
+
+    // The settings traces go around the accessibility pass; the close handler, the timers and the
+    // health monitor's hooks follow the first page.
+    initialize_accessibility();
+    navigate(kFirstPage);
+  } catch (...) {
+    teardown();
+    throw;
   }
-  stored_breaks = core.read_stored_breaks();
-
-  // The Pacing and Updates pages and the Home page's relisting panel go here.
-
-  build_footer();
-
-  // The settings traces go around the accessibility pass; the close handler, the timers and the
-  // health monitor's hooks follow the first page.
-  initialize_accessibility();
-  navigate(kFirstPage);
 }
 
-VarnApp::~VarnApp() = default;
+VarnApp::~VarnApp() { teardown(); }
+
+void VarnApp::teardown() noexcept {
+  // Every callback of the window's widgets and root bindings holds this object: none may run
+  // once it is gone.
+  try {
+    for (std::size_t i = 1; i <= kSidebarOrder.size(); ++i) {
+      tk.unbind(root.path(), "<Control-Key-" + std::to_string(i) + ">");
+    }
+    for (const char* sequence : {"<MouseWheel>", "<Button-4>", "<Button-5>", "<KeyRelease-Tab>"}) {
+      tk.unbind(root.path(), sequence);
+    }
+    if (!box.path().empty() && box.exists()) box.destroy();
+  } catch (...) {
+    // Tk is going away as well; nothing is left to call us.
+  }
+}
 
 // --- The shell --------------------------------------------------------------------------------
 

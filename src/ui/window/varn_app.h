@@ -157,6 +157,8 @@ class VarnApp {
     std::string title;
   };
 
+  // Destroys the window's widgets and drops its root bindings.
+  void teardown() noexcept;
   void build_shell();
   tk::Widget tab_page(std::string_view title);
   void build_footer();

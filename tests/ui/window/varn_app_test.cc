@@ -424,5 +424,34 @@ TEST_F(VarnAppTest, EveryPageIsShownAndDrawn) {
   }
 }
 
+// Windows made and dropped on one interpreter, as a failed start or the render check does.
+class VarnAppLifeTest : public test::TkTest {
+ protected:
+  std::vector<std::string> root_children() { return tk.call({"winfo", "children", "."}).texts(); }
+  varn::testing::TempDir dir;
+  NullDesktop desktop;
+};
+
+TEST_F(VarnAppLifeTest, AWindowThatIsGoneLeavesNoWidgetOrBindingThatCallsIt) {
+  {
+    VarnApp app(tk, &desktop, dir.path() / "Varnlo Settings.json");
+    test::show(tk, tk.root());
+  }
+  EXPECT_TRUE(root_children().empty());
+  // Under AddressSanitizer a callback into the dropped window would fail here.
+  tk.call({"event", "generate", ".", "<Control-Key-4>"});
+  tk.call({"event", "generate", ".", "<MouseWheel>", "-delta", -120});
+  tk.update();
+}
+
+TEST_F(VarnAppLifeTest, AConstructionThatFailsPartWayLeavesNothingBehind) {
+  tk.call({"rename", "ttk::notebook", "varn_notebook_away"});  // Tk refuses the page notebook
+  EXPECT_THROW(VarnApp(tk, &desktop, dir.path() / "Varnlo Settings.json"), tk::TclError);
+  tk.call({"rename", "varn_notebook_away", "ttk::notebook"});
+  EXPECT_TRUE(root_children().empty());
+  tk.call({"event", "generate", ".", "<Control-Key-1>"});
+  tk.update();
+}
+
 }  // namespace
 }  // namespace varn::ui
