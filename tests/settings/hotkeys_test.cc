@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/error.h"
-#include "refusal.h"
 #include "settings/constants.h"
+#include "support/refusal.h"
 
 namespace varn {
 namespace {

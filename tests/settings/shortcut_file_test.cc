@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "refusal.h"
+#include "support/refusal.h"
 #include "support/temp_dir.h"
 
 namespace varn {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "refusal.h"
+#include "support/refusal.h"
 
 namespace varn {
 namespace {

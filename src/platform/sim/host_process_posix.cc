@@ -1,9 +1,13 @@
 // This machine's own process, read from /proc, for the simulated kernel32/psapi queries about the
-// program itself.
+// program itself, and the liveness of other processes.
 #include <dirent.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -80,5 +84,30 @@ std::optional<std::uint32_t> host_handle_count() {
 }
 
 std::uint32_t host_pid() { return static_cast<std::uint32_t>(getpid()); }
+
+HostProcess host_process(std::uint32_t pid) {
+  // Beyond pid_t a value would name a process group to kill(); no process has such an id.
+  if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) return HostProcess::absent;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  char state = 0;
+  long tgid = -1;
+  while (std::getline(in, line)) {
+    if (line.rfind("State:", 0) == 0) {
+      const std::size_t at = line.find_first_not_of(" \t", 6);
+      if (at != std::string::npos) state = line[at];
+    } else if (line.rfind("Tgid:", 0) == 0) {
+      tgid = std::strtol(line.c_str() + 5, nullptr, 10);
+    }
+  }
+  if (state != 0 && tgid >= 0) {
+    // A thread id of another process is no process id, as on Windows.
+    if (tgid != static_cast<long>(pid)) return HostProcess::absent;
+    return state == 'Z' || state == 'X' ? HostProcess::ended : HostProcess::running;
+  }
+  // Without /proc: the process exists when it could be signalled (signal 0 sends nothing).
+  if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) return HostProcess::running;
+  return HostProcess::absent;
+}
 
 }  // namespace varn::sim

@@ -1,5 +1,5 @@
 // This machine's own process on Windows, for the simulated kernel32/psapi queries when the
-// simulated desktop runs there (the cross-built tests).
+// simulated desktop runs there (the cross-built tests), and the liveness of other processes.
 #include "platform/sim/world_state.h"
 
 #ifndef NOMINMAX  // libstdc++ for mingw-w64 defines it already
@@ -48,5 +48,15 @@ std::optional<std::uint32_t> host_handle_count() {
 }
 
 std::uint32_t host_pid() { return static_cast<std::uint32_t>(::GetCurrentProcessId()); }
+
+HostProcess host_process(std::uint32_t pid) {
+  const ::HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (process == nullptr) {
+    return ::GetLastError() == ERROR_INVALID_PARAMETER ? HostProcess::absent : HostProcess::running;
+  }
+  const ::DWORD wait = ::WaitForSingleObject(process, 0);
+  ::CloseHandle(process);
+  return wait == WAIT_OBJECT_0 ? HostProcess::ended : HostProcess::running;
+}
 
 }  // namespace varn::sim

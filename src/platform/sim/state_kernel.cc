@@ -72,7 +72,7 @@ bool World::State::is_self(HANDLE process) const {
   return it != kernel_handles.end() && it->second.pid == host_pid();
 }
 
-bool World::State::process_known(std::uint32_t pid) const {
+bool World::State::model_knows(std::uint32_t pid) const {
   if (pid == host_pid() || processes.count(pid)) return true;
   for (const auto& [handle, w] : windows) {
     if (w.pid == pid) return true;
@@ -80,10 +80,16 @@ bool World::State::process_known(std::uint32_t pid) const {
   return false;
 }
 
+bool World::State::process_known(std::uint32_t pid) const {
+  return model_knows(pid) || (host_processes && host_process(pid) != HostProcess::absent);
+}
+
 bool World::State::process_running(std::uint32_t pid) const {
   if (pid == host_pid()) return true;
   if (const auto it = processes.find(pid); it != processes.end()) return it->second.running;
-  return process_known(pid);  // owners of windows run; a process that left the model ended
+  if (model_knows(pid)) return true;  // owners of windows run
+  // A process that left the model ended; so did a host process that exited or was reaped.
+  return host_processes && host_process(pid) == HostProcess::running;
 }
 
 HANDLE World::State::get_current_process() { return win32::CURRENT_PROCESS; }

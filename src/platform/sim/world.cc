@@ -455,6 +455,11 @@ void World::remove_process(std::uint32_t pid) {
   state_->processes.erase(pid);
 }
 
+void World::set_host_processes(bool on) {
+  std::lock_guard lock(state_->mutex);
+  state_->host_processes = on;
+}
+
 std::uint32_t World::self_pid() const { return host_pid(); }
 
 std::size_t World::open_kernel_handles() const {
@@ -600,7 +605,12 @@ void World::remove_hook(HookId id) {
 }
 
 World& default_world() {
-  static World* world = new World();  // never destroyed: bindings may be used at exit
+  // Never destroyed: bindings may be used at exit.
+  static World* world = [] {
+    auto* w = new World();
+    w->set_host_processes(true);  // the program asks about real processes here
+    return w;
+  }();
   return *world;
 }
 

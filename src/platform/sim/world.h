@@ -217,6 +217,11 @@ class World {
   // Processes the model knows besides the program itself and the owners of windows (which run).
   void set_process(std::uint32_t pid, ProcessState state);
   void remove_process(std::uint32_t pid);
+  // With this on, OpenProcess and WaitForSingleObject look up the pids that the model does not
+  // know among this machine's processes: a running process runs, one that has exited but has not
+  // been reaped (a zombie) has ended with its object still held, and a free pid names no process.
+  // Off by default, so a test's world sees only its own model; the process-wide world has it on.
+  void set_host_processes(bool on);
   // The program's own process id as OpenProcess sees it (this machine's pid).
   std::uint32_t self_pid() const;
   std::size_t open_kernel_handles() const;  // handles from OpenProcess not closed

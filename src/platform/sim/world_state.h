@@ -153,6 +153,7 @@ struct World::State {
   // --- kernel32
   std::map<std::uint32_t, ProcessState> processes;
   std::unordered_map<HANDLE, KernelHandleModel> kernel_handles;
+  bool host_processes = false;  // pids the model does not know are this machine's
   bool dpi = false;
 
   // --- last error, messages
@@ -273,6 +274,7 @@ struct World::State {
   bool is_self(HANDLE process) const;
   // is_self, else the last error of a refused process handle and false.
   bool own_process(HANDLE process);
+  bool model_knows(std::uint32_t pid) const;
   bool process_known(std::uint32_t pid) const;
   bool process_running(std::uint32_t pid) const;
 
@@ -345,6 +347,9 @@ std::optional<HostMemory> host_process_memory();
 std::optional<HostSystemMemory> host_system_memory();
 std::optional<std::uint32_t> host_handle_count();
 std::uint32_t host_pid();
+// Another process of this machine, by pid.
+enum class HostProcess { absent, running, ended };
+HostProcess host_process(std::uint32_t pid);
 
 // Scan code (set 1, with the extended flag) to the virtual-key code Windows reports; 0 if none.
 int virtual_key_of_scan(unsigned scan, bool extended);

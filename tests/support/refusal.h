@@ -1,4 +1,4 @@
-// The sentence of the value error a call throws, for tables of refusals in the settings tests.
+// The sentence of the value error a call throws, for tables of refusals.
 //
 //   EXPECT_EQ(refusal([] { parse_hotkey("Ctrl+"); }),
 //             "Use a key such as F6 or Ctrl+Alt+S, without duplicate keys.");

@@ -1,0 +1,114 @@
+// The setup of both dialogs on the simulated game, through the real recognisers and the real
+// desktop: detection of the store-name dialog and of the failure popup as the game shows them,
+// the saved file, following a dragged window, and the restore after a restart at the new place.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/desktop.h"
+#include "settings/dialog_captures.h"
+#include "settings/window_moves.h"
+#include "support/fake_clock.h"
+#include "support/session/sim_game.h"
+#include "support/temp_dir.h"
+#include "support/ui/setup/setup_rig.h"
+#include "ui/setup/setup_flows.h"
+
+namespace varn::ui {
+namespace {
+
+using test::SetupRig;
+using testing::NameAnswer;
+using testing::PermitAnswer;
+using testing::SimGame;
+
+const std::vector<std::string> kAllCaptured{"Permit: Captured", "Store name: Captured (1/1)",
+                                            "Retry popup: Captured (1/1)"};
+
+TEST(WholeSetup, DetectedDialogsAreSavedFollowTheWindowAndComeBackAtItsNewPlace) {
+  sim::World world;
+  testing::FakeClock clock;
+  SimGame game(world, clock);
+  const WindowRect moved{game.rect().left + 40, game.rect().top - 10, game.rect().right + 40,
+                         game.rect().bottom - 10};
+  std::string saved_file;
+  SetupState followed;
+  {
+    SetupRig rig(world, clock);
+    // The permit as its capture takes it: the window in front, the cursor on the permit and the
+    // window's rectangle (that capture is the arming flow's; here the state is set the same way).
+    rig.flows.state.target = game.target();
+
+    // The player double-clicks the permit and the store-name dialog opens.
+    game.permit_answers = {PermitAnswer::kNameDialog};
+    game.name_answers = {NameAnswer::kFailurePopup};
+    rig.desktop.click(game.permit(), game.identity());
+    clock.advance(0.1);
+    rig.desktop.click(game.permit(), game.identity());
+    clock.advance(0.2);
+    game.update();
+    ASSERT_TRUE(game.name_dialog_open());
+    const std::size_t inputs_before = world.input_log().size();
+    rig.flows.detect_visible_dialog();
+    EXPECT_EQ(rig.hint.value,
+              "Detected store-name dialog. Locations saved; no click or typing sent.");
+    EXPECT_EQ(world.input_log().size(), inputs_before);
+
+    // Enter on the dialog; the place was taken meanwhile, so the failure popup shows.
+    rig.desktop.press_enter(game.identity(), [] { return true; });
+    clock.advance(0.4);
+    game.update();
+    ASSERT_TRUE(game.popup_open());
+    rig.flows.detect_visible_dialog();
+    EXPECT_EQ(rig.hint.value, "Detected failure popup. Locations saved; no click or typing sent.");
+
+    // The detected OK point is the popup's OK button: the game takes a click there.
+    rig.desktop.click(*rig.flows.state.retry_cal.ok, game.identity());
+    clock.advance(0.1);
+    game.update();
+    EXPECT_FALSE(game.popup_open());
+    EXPECT_EQ(game.popups_dismissed, 1);
+
+    const SetupState& s = rig.flows.state;
+    EXPECT_EQ(read_dialog_captures(rig.dialog_file(), game.rect()),
+              (DialogCaptures{s.dialog_cal, s.retry_cal}));
+    EXPECT_EQ(rig.indicators.badge_texts(), kAllCaptured);
+    saved_file = testing::read_file(rig.dialog_file());
+
+    // The player drags the game window; the next poll pass follows it, in memory only.
+    world.move_window(game.window(), {moved.left, moved.top, moved.right, moved.bottom});
+    clock.advance(0.5);
+    ASSERT_TRUE(rig.flows.check_capture_window_when_due());
+    EXPECT_EQ(s.target->rect(), moved);
+    EXPECT_EQ(s.dialog_target, (CalibrationBinding{game.identity(), moved}));
+    EXPECT_EQ(rig.indicators.badge_texts(), kAllCaptured);
+    EXPECT_EQ(testing::read_file(rig.dialog_file()), saved_file);
+    followed = s;
+  }
+
+  // A restart with the same settings folder: nothing is captured until the permit is, at the
+  // window's new place; then the saved captures come back moved there.
+  SetupRig rig(world, clock);
+  testing::write_file(rig.dialog_file(), saved_file);
+  const WindowIdentity front = *rig.desktop.foreground();
+  rig.flows.state.target = Target(front, followed.target->point(), rig.desktop.rect(front.handle));
+  rig.flows.restore_dialog_captures();
+
+  const SetupState& s = rig.flows.state;
+  EXPECT_EQ(s.dialog_cal, followed.dialog_cal);
+  EXPECT_EQ(s.retry_cal, followed.retry_cal);
+  EXPECT_EQ(s.dialog_target, (CalibrationBinding{game.identity(), moved}));
+  EXPECT_EQ(s.retry_target, (CalibrationBinding{game.identity(), moved}));
+  EXPECT_EQ(rig.indicators.badge_texts(), kAllCaptured);
+  // Detection stored the field and OK points too, so mouse mode has everything it needs.
+  rig.confirm_enter.value = false;
+  rig.flows.change_confirmation_mode();
+  EXPECT_EQ(rig.indicators.badge_texts(),
+            (std::vector<std::string>{"Permit: Captured", "Store name: Captured (3/3)",
+                                      "Retry popup: Captured (2/2)"}));
+}
+
+}  // namespace
+}  // namespace varn::ui
