@@ -52,7 +52,7 @@ AppServices AppServices::defaults() {
   services.version = build::VERSION;
   services.native_target = build::TARGET;
   services.clock = monotonic_clock();
-  services.random_bytes = system_random_bytes();
+  services.new_installation_id = random_uuid_hex;
   return services;
 }
 
@@ -60,7 +60,7 @@ AppCore::AppCore(DesktopApi* given_desktop,
                  const std::optional<std::filesystem::path>& settings_path, AppServices services_in)
     : services(std::move(services_in)) {
   if (!services.clock) services.clock = monotonic_clock();
-  if (!services.random_bytes) services.random_bytes = system_random_bytes();
+  if (!services.new_installation_id) services.new_installation_id = random_uuid_hex;
 
   // The desktop and the session: one each for the life of the process.
   if (given_desktop != nullptr) {
@@ -81,23 +81,22 @@ AppCore::AppCore(DesktopApi* given_desktop,
   session->on_stop = [this](const std::string& reason) { record_session_stop(reason); };
 
   // The reporter, then the monitor that reaches it only through the two callables.
-  installation = std::make_unique<InstallationId>(files.installation_path, services.random_bytes);
+  installation =
+      std::make_unique<InstallationId>(files.installation_path, services.new_installation_id);
   if (services.make_diagnostics) diagnostics = services.make_diagnostics(installation->value());
-  if (services.make_health) {
-    health = services.make_health(
-        files.health_folder, [this](const Json& event) { return submit(event); },
-        [this] { return queue_stats(); });
-  }
+  health = std::make_unique<HealthMonitor>(
+      files.health_folder, [this](Json event) { return submit(event); },
+      HealthCollaborators{.queue_stats = [this] { return queue_stats(); }});
 
   // Shortcuts, pickup and relisting. The loop shortcut is chosen against the parsed pickup
   // shortcut before the pickup re-check, and keeps avoiding it even when that check disables
   // pickup.
   state.hotkeys = load_action_hotkeys(files.settings_path);
   pickup = read_pickup_settings(files.pickup_settings_path);
-  state.loop_config = read_loop_settings(files.loop_settings_path);
-  seeds.loop_quantity = text_member(state.loop_config, "quantity", "1");
-  seeds.loop_price = text_member(state.loop_config, "price", "");
-  seeds.loop_confirm = bool_member(state.loop_config, "confirm", true);
+  state.setup.loop_config = read_loop_settings(files.loop_settings_path);
+  seeds.loop_quantity = text_member(state.setup.loop_config, "quantity", "1");
+  seeds.loop_price = text_member(state.setup.loop_config, "price", "");
+  seeds.loop_confirm = bool_member(state.setup.loop_config, "confirm", true);
   seeds.loop_hint = kLoopHintText;
   state.pickup_hotkey = parse_hotkey(pickup.shortcut);  // the reader kept only a valid one
   state.loop_hotkey = load_loop_hotkey(files.settings_path, state.hotkeys, state.pickup_hotkey);

@@ -21,15 +21,14 @@
 
 #include "core/json.h"
 #include "desktop/desktop_api.h"
+#include "health/monitor.h"
 #include "session/click_session.h"
 #include "settings/break_config.h"
-#include "settings/dialog_captures.h"
 #include "settings/hotkeys.h"
 #include "settings/pickup_chat.h"
 #include "settings/run_journal.h"
-#include "settings/target.h"
-#include "settings/window_moves.h"
 #include "ui/ports/scheduler.h"
+#include "ui/setup/setup_state.h"
 #include "ui/window/collaborators.h"
 #include "ui/window/installation_id.h"
 #include "ui/window/settings_files.h"
@@ -44,9 +43,10 @@ inline constexpr const char* kPickupDisabledPrefix = "Pickup disabled: ";
 inline constexpr double kFirstUpdateCheckDelay = 1.5;
 
 // The window's run state, every field with its initial value. Timer fields hold 0 while nothing is
-// pending; clock fields are monotonic seconds.
+// pending; clock fields are monotonic seconds. What the setup flows own (the permit target, the
+// dialog calibrations and their bindings, the relisting settings, the window check) is `setup`.
 struct AppState {
-  std::optional<Target> target;  // the captured permit
+  SetupState setup;              // loop_config: read from the relisting settings file
   TimerId pending = 0;           // the armed countdown's next step
   bool previous_toggle = false;  // last polled state of each shortcut, for edges
   bool previous_reopen = false;
@@ -55,7 +55,6 @@ struct AppState {
   double diagnostic_next = 0;            // next run-state report during a run
   std::optional<Json> diagnostic_state;  // the run state last reported
   ActionHotkeys hotkeys;                 // start/stop, emergency stop, close & reopen
-  Json loop_config;                      // the relisting settings record
   std::optional<Hotkey> pickup_hotkey;   // none: pickup cannot be toggled
   bool previous_pickup = false;
   Hotkey loop_hotkey;
@@ -64,12 +63,6 @@ struct AppState {
   bool previous_chat = false;
   bool hotkeys_ready = false;  // shortcuts act only after none was seen held
   bool recording_shortcut = false;
-  DialogCalibration dialog_cal;  // store-name dialog
-  std::optional<CalibrationBinding> dialog_target;
-  DialogCalibration retry_cal;  // failure popup
-  std::optional<CalibrationBinding> retry_target;
-  bool capture_window_valid = true;
-  double capture_check_time = 0;
   std::optional<Json> update_manifest;  // the newer release found by the last check
   bool update_busy = false;             // installing
   bool restart_required = false;        // installed, waiting for the restart
@@ -125,7 +118,8 @@ class AppCore {
   void record_session_stop(const std::string& reason);
   std::function<void(const std::string&)> on_session_stop;
 
-  // The monitor's sink and statistics: they reach the reporter only (any thread).
+  // The monitor's sink and statistics: they reach the reporter only (any thread). Without a
+  // reporter an event is not queued.
   bool submit(const Json& event) const noexcept;
   QueueStats queue_stats() const noexcept;
 
@@ -138,7 +132,7 @@ class AppCore {
   std::unique_ptr<RunJournal> journal;
   std::unique_ptr<InstallationId> installation;
   std::unique_ptr<DiagnosticsReporterPort> diagnostics;  // may be null
-  std::unique_ptr<HealthMonitorPort> health;             // may be null
+  std::unique_ptr<HealthMonitor> health;                 // made here, hooked and started at the end
   UpdateEvents update_events;
 
   // --- What construction read ---

@@ -1,10 +1,5 @@
 #include "ui/window/installation_id.h"
 
-#include <openssl/rand.h>
-
-#include <array>
-#include <random>
-
 #include "core/error.h"
 #include "core/file_io.h"
 
@@ -18,36 +13,12 @@ bool ascii_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n
 
 }  // namespace
 
-RandomBytes system_random_bytes() {
-  return [](std::span<std::uint8_t> out) {
-    if (out.empty()) return;
-    if (RAND_bytes(out.data(), static_cast<int>(out.size())) == 1) return;
-    std::random_device device;
-    for (std::uint8_t& byte : out) byte = static_cast<std::uint8_t>(device());
-  };
-}
-
 bool is_installation_id(std::string_view text) {
   if (text.size() != kInstallationIdLength) return false;
   for (char c : text) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
   return true;
-}
-
-std::string new_installation_id(const RandomBytes& random) {
-  std::array<std::uint8_t, 16> bytes{};
-  random(bytes);
-  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40);  // version 4
-  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string id;
-  id.reserve(kInstallationIdLength);
-  for (std::uint8_t b : bytes) {
-    id += kHex[b >> 4];
-    id += kHex[b & 0x0f];
-  }
-  return id;
 }
 
 std::optional<std::string> read_installation_id(const std::filesystem::path& path) {
@@ -64,13 +35,13 @@ std::optional<std::string> read_installation_id(const std::filesystem::path& pat
   }
 }
 
-InstallationId::InstallationId(std::filesystem::path path, const RandomBytes& random)
+InstallationId::InstallationId(std::filesystem::path path, const NewInstallationId& make_id)
     : path_(std::move(path)) {
   if (std::optional<std::string> stored = read_installation_id(path_)) {
     value_ = std::move(*stored);
     stored_ = true;
   } else {
-    value_ = new_installation_id(random);
+    value_ = make_id();
   }
 }
 

@@ -2,7 +2,7 @@
 // made once per installation and handed to the diagnostics reporter. It is kept in
 // "Varnlo Installation.txt" beside the settings file, one line.
 //
-//   InstallationId id(files.installation_path, system_random_bytes());  // reads, never writes
+//   InstallationId id(files.installation_path);   // reads, never writes
 //   reporter = make_reporter(id.value());
 //   ...
 //   id.persist();   // at the first settings save: writes a new identifier, never replaces a good
@@ -13,30 +13,23 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+
+#include "health/ids.h"
 
 namespace varn::ui {
 
 inline constexpr std::size_t kInstallationIdLength = 32;
 
-// Fills its argument with random bytes.
-using RandomBytes = std::function<void(std::span<std::uint8_t>)>;
-
-// OpenSSL's RAND_bytes; should it ever fail, std::random_device fills the bytes instead.
-RandomBytes system_random_bytes();
+// Makes a new identifier: random_uuid_hex (OpenSSL's random bytes) in the program.
+using NewInstallationId = std::function<std::string()>;
 
 // Exactly 32 characters of 0-9 and a-f.
 bool is_installation_id(std::string_view text);
-
-// A version 4 UUID from 16 random bytes (version nibble 4, variant bits 10), as 32 lowercase hex
-// digits without dashes.
-std::string new_installation_id(const RandomBytes& random);
 
 // The identifier the file holds: its text without surrounding ASCII blanks and line ends must be an
 // installation identifier. nullopt when the file is missing, unreadable, larger than 256 bytes or
@@ -49,8 +42,9 @@ bool create_new_file(const std::filesystem::path& path, std::string_view content
 
 class InstallationId {
  public:
-  // The file's identifier, or a new one made with `random` when the file has none. Reads only.
-  InstallationId(std::filesystem::path path, const RandomBytes& random);
+  // The file's identifier, or a new one from `make_id` when the file has none. Reads only.
+  explicit InstallationId(std::filesystem::path path,
+                          const NewInstallationId& make_id = random_uuid_hex);
 
   const std::string& value() const { return value_; }
   const std::filesystem::path& path() const { return path_; }

@@ -36,26 +36,19 @@ class FakeReporter final : public DiagnosticsReporterPort {
     events.push_back(event);
     return true;
   }
-  QueueStats queue_stats() const noexcept override { return {events.size(), 7}; }
+  QueueStats queue_stats() const noexcept override {
+    return {static_cast<std::int64_t>(events.size()), 7};
+  }
   void close() override {}
   std::string id;
   std::vector<Json> events;
 };
 
-class FakeMonitor final : public HealthMonitorPort {
- public:
-  void start() override {}
-  void pulse() noexcept override {}
-  void close() override {}
-  fs::path folder;
-  HealthEventSink submit;
-  QueueStatsSource stats;
-};
-
-// Counts the fresh bytes it hands out, so each identifier is predictable.
-RandomBytes counting_bytes() {
-  return [n = std::uint8_t{0}](std::span<std::uint8_t> out) mutable {
-    for (std::uint8_t& b : out) b = n++;
+// Hands out 0000...0001, 0000...0002, ...: each new identifier is predictable.
+NewInstallationId counting_ids() {
+  return [n = 0]() mutable {
+    std::string id = std::to_string(++n);
+    return std::string(kInstallationIdLength - id.size(), '0') + id;
   };
 }
 
@@ -64,7 +57,7 @@ class AppCoreTest : public ::testing::Test {
   AppServices services() {
     AppServices s = AppServices::defaults();
     s.clock = clock.as_clock();
-    s.random_bytes = counting_bytes();
+    s.new_installation_id = counting_ids();
     s.make_desktop = [this] {
       ++desktops_made;
       return std::make_unique<NullDesktop>();
@@ -73,14 +66,6 @@ class AppCoreTest : public ::testing::Test {
       auto reporter = std::make_unique<FakeReporter>(id);
       reporter_seen = reporter.get();
       return reporter;
-    };
-    s.make_health = [this](const fs::path& folder, HealthEventSink submit, QueueStatsSource stats) {
-      auto monitor = std::make_unique<FakeMonitor>();
-      monitor->folder = folder;
-      monitor->submit = std::move(submit);
-      monitor->stats = std::move(stats);
-      monitor_seen = monitor.get();
-      return monitor;
     };
     return s;
   }
@@ -91,7 +76,6 @@ class AppCoreTest : public ::testing::Test {
   NullDesktop desktop;
   int desktops_made = 0;
   FakeReporter* reporter_seen = nullptr;
-  FakeMonitor* monitor_seen = nullptr;
 };
 
 TEST_F(AppCoreTest, AnEmptyFolderGivesEveryDefaultAndWritesNothing) {
@@ -122,7 +106,8 @@ TEST_F(AppCoreTest, AnEmptyFolderGivesEveryDefaultAndWritesNothing) {
   EXPECT_TRUE(s.pickup_hotkey);
 
   // The run state as a fresh window has it.
-  EXPECT_EQ(s.target, std::nullopt);
+  EXPECT_EQ(s.setup, SetupState{});  // no captures; the default relisting record
+  EXPECT_EQ(core.health->folder(), dir.path() / "Varnlo Health");
   EXPECT_EQ(s.pending, 0u);
   EXPECT_EQ(s.save_timer, 0u);
   EXPECT_FALSE(s.previous_toggle || s.previous_reopen || s.previous_pickup || s.previous_loop ||
@@ -130,16 +115,10 @@ TEST_F(AppCoreTest, AnEmptyFolderGivesEveryDefaultAndWritesNothing) {
   EXPECT_EQ(s.heartbeat_next, 0);
   EXPECT_EQ(s.diagnostic_next, 0);
   EXPECT_EQ(s.diagnostic_state, std::nullopt);
-  EXPECT_TRUE(s.dialog_cal.empty() && s.retry_cal.empty());
-  EXPECT_FALSE(s.dialog_target || s.retry_target);
-  EXPECT_TRUE(s.capture_window_valid);
-  EXPECT_EQ(s.capture_check_time, 0);
   EXPECT_FALSE(s.update_manifest);
   EXPECT_FALSE(s.update_busy || s.restart_required || s.checking_update || s.update_required);
   EXPECT_EQ(s.update_next, 1001.5);
   EXPECT_TRUE(core.update_events.empty());
-  EXPECT_EQ(s.loop_config, Json::parse(R"({"version": 1, "rect": [], "captures": {},
-      "quantity": "1", "price": "", "confirm": true, "sale_reference": null})"));
   EXPECT_EQ(core.read_stored_breaks(), BreakConfig{});
   EXPECT_EQ(core.preferences["store_name"], "S");
   EXPECT_EQ(core.title(), "Varnlo 1.19.22 - Free Market assistant");
@@ -175,8 +154,7 @@ TEST_F(AppCoreTest, AGivenSettingsPathPutsEveryFileInItsFolder) {
   };
   for (const auto& [path, name] : expected) EXPECT_EQ(path, folder / name);
   EXPECT_EQ(core.journal->path(), folder / "Varnlo Run Log.jsonl");
-  ASSERT_NE(monitor_seen, nullptr);
-  EXPECT_EQ(monitor_seen->folder, folder / "Varnlo Health");
+  EXPECT_EQ(core.health->folder(), folder / "Varnlo Health");
 }
 
 TEST(ChooseSettingsPath, GivenThenCompiledThenTheProgramFolder) {
@@ -243,7 +221,7 @@ TEST_F(AppCoreTest, DamagedFilesGiveTheirDefaults) {
   EXPECT_EQ(core.seeds.loop_quantity, "1");
   EXPECT_TRUE(core.seeds.confirm_enter);
   EXPECT_EQ(core.read_stored_breaks(), BreakConfig{});
-  EXPECT_EQ(core.installation->stored(), false);
+  EXPECT_FALSE(core.installation->stored());
 }
 
 struct RecheckCase {
@@ -316,20 +294,23 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt, "", "Alt+L"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AppCoreTest, TheMonitorReachesTheReporterThroughItsTwoCallables) {
+TEST_F(AppCoreTest, TheMonitorReachesTheReporterAndOnlyIt) {
   AppCore core(&desktop, settings(), services());
-  ASSERT_NE(monitor_seen, nullptr);
   ASSERT_NE(reporter_seen, nullptr);
-  EXPECT_TRUE(monitor_seen->submit(Json{{"event", "x"}}));
-  EXPECT_EQ(monitor_seen->stats(), (QueueStats{1, 7}));
-  EXPECT_EQ(reporter_seen->events.size(), 1u);
+  core.health->bind(Json{{"event", "transition"}}, core.installation->value());
+  EXPECT_TRUE(core.health->emit("resource", Json{{"rss", 1}}, "e1", 5));
+  ASSERT_EQ(reporter_seen->events.size(), 1u);
+  EXPECT_EQ(reporter_seen->events[0]["code"], "resource");
+  EXPECT_EQ(core.queue_stats().depth, 1);
+  EXPECT_EQ(core.queue_stats().dropped, 7);
 
   AppServices none = services();
   none.make_diagnostics = nullptr;
   AppCore alone(&desktop, settings(), std::move(none));
   EXPECT_EQ(alone.diagnostics, nullptr);
-  EXPECT_FALSE(monitor_seen->submit(Json{{"event", "x"}}));
-  EXPECT_EQ(monitor_seen->stats(), QueueStats{});
+  alone.health->bind(Json{{"event", "transition"}}, alone.installation->value());
+  EXPECT_FALSE(alone.health->emit("resource", Json{{"rss", 1}}, "e2", 5));
+  EXPECT_EQ(alone.queue_stats().depth, 0);
 }
 
 TEST_F(AppCoreTest, TheSessionReportsItsStopsToTheWindow) {
@@ -351,7 +332,7 @@ TEST_F(AppCoreTest, TheInstallationIdentifierIsReadAtConstructionAndStoredAtTheF
   EXPECT_EQ(read_installation_id(first.files.installation_path), id);
 
   AppServices other = services();
-  other.random_bytes = [](std::span<std::uint8_t> out) { std::fill(out.begin(), out.end(), 0xee); };
+  other.new_installation_id = [] { return std::string(kInstallationIdLength, 'e'); };
   AppCore second(&desktop, settings(), std::move(other));
   EXPECT_EQ(second.installation->value(), id);
   EXPECT_EQ(reporter_seen->id, id);

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 #include "support/temp_dir.h"
 
@@ -14,25 +13,13 @@ namespace {
 namespace fs = std::filesystem;
 using varn::testing::TempDir;
 
-RandomBytes fill_with(std::uint8_t value) {
-  return [value](std::span<std::uint8_t> out) { std::fill(out.begin(), out.end(), value); };
+NewInstallationId repeated(char digit) {
+  return [digit] { return std::string(kInstallationIdLength, digit); };
 }
 
 std::string read_all(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-TEST(InstallationId, AVersionFourUuidInLowercaseHex) {
-  EXPECT_EQ(new_installation_id(fill_with(0xff)), "ffffffffffff4fffbfffffffffffffff");
-  EXPECT_EQ(new_installation_id(fill_with(0x00)), "00000000000040008000000000000000");
-  std::set<std::string> ids;
-  for (int i = 0; i < 8; ++i) ids.insert(new_installation_id(system_random_bytes()));
-  EXPECT_EQ(ids.size(), 8u);
-  for (const std::string& id : ids) {
-    EXPECT_TRUE(is_installation_id(id)) << id;
-    EXPECT_EQ(id[12], '4');
-  }
 }
 
 TEST(InstallationId, OnlyAWholeIdentifierReadsBack) {
@@ -59,7 +46,7 @@ TEST(InstallationId, PersistCreatesReplacesDamageAndNeverAValidOne) {
   TempDir dir;
   const fs::path file = dir.path() / "Varnlo Installation.txt";
 
-  InstallationId fresh(file, fill_with(0x11));
+  InstallationId fresh(file, repeated('1'));
   EXPECT_FALSE(fresh.stored());
   EXPECT_FALSE(fs::exists(file));
   EXPECT_TRUE(fresh.persist());
@@ -67,15 +54,15 @@ TEST(InstallationId, PersistCreatesReplacesDamageAndNeverAValidOne) {
 
   // Another instance stored its identifier between this one's construction and its first save.
   fs::remove(file);
-  InstallationId late(file, fill_with(0x22));
-  InstallationId early(file, fill_with(0x33));
+  InstallationId late(file, repeated('2'));
+  InstallationId early(file, repeated('3'));
   ASSERT_TRUE(early.persist());
   EXPECT_TRUE(late.persist());
   EXPECT_EQ(read_all(file), early.value() + "\n");
 
   // A damaged file gives a new identifier, which replaces it at the save.
   std::ofstream(file, std::ios::binary) << "not an id";
-  InstallationId repaired(file, fill_with(0x44));
+  InstallationId repaired(file, repeated('4'));
   EXPECT_FALSE(repaired.stored());
   EXPECT_TRUE(repaired.persist());
   EXPECT_EQ(read_all(file), repaired.value() + "\n");
@@ -84,7 +71,7 @@ TEST(InstallationId, PersistCreatesReplacesDamageAndNeverAValidOne) {
 TEST(InstallationId, AFailedWriteIsTriedAgainAtTheNextSave) {
   TempDir dir;
   const fs::path folder = dir.path() / "later";
-  InstallationId id(folder / "Varnlo Installation.txt", fill_with(0x55));
+  InstallationId id(folder / "Varnlo Installation.txt", repeated('5'));
   EXPECT_FALSE(id.persist());  // the folder does not exist yet
   fs::create_directory(folder);
   EXPECT_TRUE(id.persist());
