@@ -3,6 +3,7 @@
 #include <tcl.h>
 
 #include <climits>
+#include <stdexcept>
 
 #include "core/error.h"
 
@@ -11,7 +12,12 @@ namespace {
 
 // Tcl's "utf-8" encoding, looked up once; Tcl keeps it registered for the life of the process.
 Tcl_Encoding utf8_encoding() {
-  static const Tcl_Encoding encoding = Tcl_GetEncoding(nullptr, "utf-8");
+  static const Tcl_Encoding encoding = [] {
+    const Tcl_Encoding found = Tcl_GetEncoding(nullptr, "utf-8");
+    // A null encoding would silently mean the system's: never convert with that.
+    if (!found) throw std::logic_error("Tcl has no utf-8 encoding.");
+    return found;
+  }();
   return encoding;
 }
 

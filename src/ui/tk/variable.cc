@@ -17,10 +17,18 @@ struct Variable::State {
   std::vector<std::shared_ptr<std::function<void()>>> callbacks;
 };
 
-Variable::Variable(Interp& tk, const Obj& initial)
-    : state_(std::make_unique<State>(State{&tk, tk.life(), tk.unique_name("var"), {}})) {
+namespace {
+
+Interp& checked(Interp& tk) {
   tk.check_thread();
-  write(initial);
+  return tk;
+}
+
+}  // namespace
+
+Variable::Variable(Interp& tk, std::string_view initial)
+    : state_(std::make_unique<State>(State{&checked(tk), tk.life(), tk.unique_name("var"), {}})) {
+  write(Obj::from_text(initial));
   if (Tcl_TraceVar2(tk.raw(), state_->name.c_str(), nullptr, TCL_GLOBAL_ONLY | TCL_TRACE_WRITES,
                     &Variable::trace, state_.get()) != TCL_OK) {
     throw TclError("The variable " + state_->name + " cannot be traced.", "");
@@ -89,17 +97,23 @@ char* Variable::trace(void* data, Tcl_Interp*, const char*, const char*, int) {
   return nullptr;
 }
 
-StringVar::StringVar(Interp& tk, std::string_view initial)
-    : Variable(tk, Obj::from_text(initial)) {}
+StringVar::StringVar(Interp& tk, std::string_view initial) : Variable(tk, initial) {}
 
 std::string StringVar::get() const { return read().text(); }
 
-void StringVar::set(std::string_view text) const { write(Obj::from_text(text)); }
+void StringVar::set(std::string_view text) const {
+  interp().check_thread();
+  write(Obj::from_text(text));
+}
 
-BoolVar::BoolVar(Interp& tk, bool initial) : Variable(tk, Obj(Tcl_NewBooleanObj(initial))) {}
+// "1" and "0": the values a check button writes and compares with.
+BoolVar::BoolVar(Interp& tk, bool initial) : Variable(tk, initial ? "1" : "0") {}
 
 bool BoolVar::get() const { return read().to_bool(); }
 
-void BoolVar::set(bool on) const { write(Obj(Tcl_NewBooleanObj(on))); }
+void BoolVar::set(bool on) const {
+  interp().check_thread();
+  write(Obj::from_text(on ? "1" : "0"));
+}
 
 }  // namespace varn::tk

@@ -38,7 +38,7 @@ class Variable {
   void on_write(std::function<void()> callback);
 
  protected:
-  Variable(Interp& tk, const Obj& initial);
+  Variable(Interp& tk, std::string_view initial);
   Obj read() const;
   void write(const Obj& value) const;
   Interp& interp() const;

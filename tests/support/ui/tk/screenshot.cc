@@ -6,12 +6,15 @@
 #include <tcl.h>
 #include <tk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #ifndef VARNLO_SCREENSHOT_DIR
 #error "VARNLO_SCREENSHOT_DIR must name the folder for window screenshots"
@@ -106,6 +109,54 @@ void move_pointer(tk::Interp& tk, const tk::Widget& widget, int x, int y) {
     tk.update();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+Rgb dominant_colour(const tk::RgbaImage& image) {
+  std::map<std::tuple<int, int, int>, int> counts;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const tk::Rgba p = image.at(x, y);
+      ++counts[{p.r, p.g, p.b}];
+    }
+  }
+  const auto best =
+      std::max_element(counts.begin(), counts.end(),
+                       [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (best == counts.end()) return {};
+  return Rgb{std::get<0>(best->first), std::get<1>(best->first), std::get<2>(best->first)};
+}
+
+int count_colour(const tk::RgbaImage& image, Rgb colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const tk::Rgba p = image.at(x, y);
+      n += p.r == colour.r && p.g == colour.g && p.b == colour.b;
+    }
+  }
+  return n;
+}
+
+tk::RgbaImage over(const tk::RgbaImage& image, Rgb background) {
+  tk::RgbaImage out(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const tk::Rgba p = image.at(x, y);
+      out.set(x, y,
+              p.a ? tk::Rgba{p.r, p.g, p.b, 255}
+                  : tk::Rgba{std::uint8_t(background.r), std::uint8_t(background.g),
+                             std::uint8_t(background.b), 255});
+    }
+  }
+  return out;
+}
+
+tk::RgbaImage enlarged(const tk::RgbaImage& image, int factor) {
+  tk::RgbaImage out(image.width() * factor, image.height() * factor);
+  for (int y = 0; y < out.height(); ++y) {
+    for (int x = 0; x < out.width(); ++x) out.set(x, y, image.at(x / factor, y / factor));
+  }
+  return out;
 }
 
 std::filesystem::path write_png(const tk::RgbaImage& image, std::string_view name) {

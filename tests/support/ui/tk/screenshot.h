@@ -28,6 +28,17 @@ tk::RgbaImage crop_to(const tk::RgbaImage& shot, tk::Interp& tk, const tk::Widge
 // Moves the X pointer over `widget`, at (x, y) inside it, and lets Tk process the crossing.
 void move_pointer(tk::Interp& tk, const tk::Widget& widget, int x, int y);
 
+// Pixel helpers for probing screenshots.
+// The colour that covers most pixels: a widget's background where its text is small.
+Rgb dominant_colour(const tk::RgbaImage& image);
+// How many pixels are exactly `colour`.
+int count_colour(const tk::RgbaImage& image, Rgb colour);
+// `image` drawn over an opaque `background`, as Tk draws a photo whose pixels are opaque or
+// fully transparent.
+tk::RgbaImage over(const tk::RgbaImage& image, Rgb background);
+// Each pixel as a factor x factor square, for a reviewer's eyes.
+tk::RgbaImage enlarged(const tk::RgbaImage& image, int factor);
+
 // Writes `image` as <build folder>/screenshots/<name>.png and returns that path.
 std::filesystem::path write_png(const tk::RgbaImage& image, std::string_view name);
 
