@@ -29,22 +29,7 @@ bool bool_member(const Json& record, const char* key, bool fallback) {
   return fallback;
 }
 
-// A record's member as text: a string as it is, any other value in its JSON form.
-std::string member_text(const Json& record, const char* key, const char* missing) {
-  const auto it = record.find(key);
-  if (it == record.end()) return missing;
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 }  // namespace
-
-std::string last_stop_text(const std::optional<Json>& record) {
-  if (!record || !record->is_object() || record->empty()) {
-    return "Last stop: no recorded stop yet.";
-  }
-  return "Last stop (" + member_text(*record, "time", "") +
-         "): " + member_text(*record, "reason", "Unknown");
-}
 
 AppServices AppServices::defaults() {
   AppServices services;
@@ -88,18 +73,19 @@ AppCore::AppCore(DesktopApi* given_desktop,
       files.health_folder, [this](Json event) { return submit(event); },
       HealthCollaborators{.queue_stats = [this] { return queue_stats(); }});
 
+  ShortcutsInForce& shortcuts = state.run.shortcuts;
   // Shortcuts, pickup and relisting. The loop shortcut is chosen against the parsed pickup
   // shortcut before the pickup re-check, and keeps avoiding it even when that check disables
   // pickup.
-  state.hotkeys = load_action_hotkeys(files.settings_path);
+  shortcuts.actions = load_action_hotkeys(files.settings_path);
   pickup = read_pickup_settings(files.pickup_settings_path);
   state.setup.loop_config = read_loop_settings(files.loop_settings_path);
   seeds.loop_quantity = text_member(state.setup.loop_config, "quantity", "1");
   seeds.loop_price = text_member(state.setup.loop_config, "price", "");
   seeds.loop_confirm = bool_member(state.setup.loop_config, "confirm", true);
   seeds.loop_hint = kLoopHintText;
-  state.pickup_hotkey = parse_hotkey(pickup.shortcut);  // the reader kept only a valid one
-  state.loop_hotkey = load_loop_hotkey(files.settings_path, state.hotkeys, state.pickup_hotkey);
+  shortcuts.pickup = parse_hotkey(pickup.shortcut);  // the reader kept only a valid one
+  shortcuts.loop = load_loop_hotkey(files.settings_path, shortcuts.actions, shortcuts.pickup);
   seeds.pickup_shortcut = pickup.shortcut;
   seeds.pickup_rate = real_text(pickup.rate);
 
@@ -109,16 +95,16 @@ AppCore::AppCore(DesktopApi* given_desktop,
   seeds.chat_shortcut = chat.shortcut;
   seeds.chat_interval = real_text(chat.interval);
   try {
-    const std::vector<std::optional<Hotkey>> others{state.hotkeys[0], state.hotkeys[1],
-                                                    state.hotkeys[2], state.loop_hotkey,
-                                                    state.pickup_hotkey};
+    const std::vector<std::optional<Hotkey>> others{shortcuts.actions[0], shortcuts.actions[1],
+                                                    shortcuts.actions[2], shortcuts.loop,
+                                                    shortcuts.pickup};
     chat_settings(Json(chat.shortcut), Json(chat.interval), others);
-    if (!chat.shortcut.empty()) state.chat_hotkey = parse_hotkey(chat.shortcut);
+    if (!chat.shortcut.empty()) shortcuts.chat = parse_hotkey(chat.shortcut);
   } catch (const ValueError&) {
-    state.chat_hotkey.reset();
+    shortcuts.chat.reset();
   }
 
-  session->stop_keys = state.hotkeys[1].keys;
+  session->stop_keys = shortcuts.actions[1].keys;
   seeds.confirm_enter = bool_member(preferences, "confirm_enter", true);
   seeds.close_escape = bool_member(preferences, "close_escape", false);
   state.update_next = services.clock() + kFirstUpdateCheckDelay;
@@ -130,11 +116,12 @@ AppCore::~AppCore() {
 }
 
 const std::string& AppCore::recheck_pickup() {
+  ShortcutsInForce& shortcuts = state.run.shortcuts;
   seeds.pickup_warning.clear();
   try {
-    pickup_settings(pickup.shortcut, Json(pickup.rate), state.hotkeys, false);
+    pickup_settings(pickup.shortcut, Json(pickup.rate), shortcuts.actions, false);
   } catch (const ValueError& refusal) {
-    state.pickup_hotkey.reset();
+    shortcuts.pickup.reset();
     seeds.pickup_warning = std::string(kPickupDisabledPrefix) + refusal.what();
   }
   return seeds.pickup_warning;

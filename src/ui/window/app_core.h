@@ -4,7 +4,7 @@
 // makes its Tk variables from `seeds`; tests build one alone, without a display.
 //
 //   AppCore core(nullptr, folder / "Varnlo Settings.json");   // reads files, writes none
-//   core.state.hotkeys[1].label;                               // "Ctrl+Alt+X"
+//   core.state.run.shortcuts.actions[1].label;                 // "Ctrl+Alt+X"
 //   ... the pages up to the Shortcuts page ...
 //   std::string warning = core.recheck_pickup();              // "" or "Pickup disabled: ..."
 //   BreakConfig breaks = core.read_stored_breaks();           // seeds the Pacing page
@@ -28,6 +28,7 @@
 #include "settings/pickup_chat.h"
 #include "settings/run_journal.h"
 #include "ui/ports/scheduler.h"
+#include "ui/runctl/run_control.h"
 #include "ui/setup/setup_state.h"
 #include "ui/window/collaborators.h"
 #include "ui/window/installation_id.h"
@@ -43,26 +44,15 @@ inline constexpr const char* kPickupDisabledPrefix = "Pickup disabled: ";
 inline constexpr double kFirstUpdateCheckDelay = 1.5;
 
 // The window's run state, every field with its initial value. Timer fields hold 0 while nothing is
-// pending; clock fields are monotonic seconds. What the setup flows own (the permit target, the
-// dialog calibrations and their bindings, the relisting settings, the window check) is `setup`.
+// pending; clock fields are monotonic seconds. The setup flows' part (the permit target, the
+// dialog calibrations and their bindings, the relisting settings, the window check) is `setup`;
+// run control's (the shortcuts in force and their edges, the recording flag, the heartbeat and
+// diagnostic times) is `run`, whose `run.shortcuts` construction fills from the settings files.
 struct AppState {
-  SetupState setup;              // loop_config: read from the relisting settings file
-  TimerId pending = 0;           // the armed countdown's next step
-  bool previous_toggle = false;  // last polled state of each shortcut, for edges
-  bool previous_reopen = false;
-  double heartbeat_next = 0;             // next journal heartbeat during a run
-  TimerId save_timer = 0;                // the debounced settings save
-  double diagnostic_next = 0;            // next run-state report during a run
-  std::optional<Json> diagnostic_state;  // the run state last reported
-  ActionHotkeys hotkeys;                 // start/stop, emergency stop, close & reopen
-  std::optional<Hotkey> pickup_hotkey;   // none: pickup cannot be toggled
-  bool previous_pickup = false;
-  Hotkey loop_hotkey;
-  bool previous_loop = false;
-  std::optional<Hotkey> chat_hotkey;  // none: chat repeat cannot be toggled
-  bool previous_chat = false;
-  bool hotkeys_ready = false;  // shortcuts act only after none was seen held
-  bool recording_shortcut = false;
+  SetupState setup;  // loop_config: read from the relisting settings file
+  RunState run;
+  TimerId pending = 0;                  // the armed countdown's next step
+  TimerId save_timer = 0;               // the debounced settings save
   std::optional<Json> update_manifest;  // the newer release found by the last check
   bool update_busy = false;             // installing
   bool restart_required = false;        // installed, waiting for the restart
@@ -86,11 +76,6 @@ struct VariableSeeds {
   std::string pickup_warning;  // set by recheck_pickup; the Shortcuts page shows it
 };
 
-// The Updates page's line for the newest stop record of the run journal: "Last stop: no recorded
-// stop yet." for none or an empty record, else "Last stop (" + its time + "): " + its reason (an
-// empty time and "Unknown" where the record lacks them).
-std::string last_stop_text(const std::optional<Json>& record);
-
 class AppCore {
  public:
   // `desktop`, when not null, is used instead of a new one and must outlive this object.
@@ -102,9 +87,10 @@ class AppCore {
   ~AppCore();
 
   // The pickup shortcut checked against the action shortcuts, with bare function keys refused
-  // (the pickup file's reader allows them). On a refusal pickup is disabled: `pickup_hotkey`
-  // becomes none and the returned warning (also kept in seeds.pickup_warning) is "Pickup
-  // disabled: " and the sentence; otherwise the warning is empty. Other errors pass on.
+  // (the pickup file's reader allows them). On a refusal pickup is disabled: the pickup shortcut
+  // in force (state.run.shortcuts.pickup) becomes none and the returned warning (also kept in
+  // seeds.pickup_warning) is "Pickup disabled: " and the sentence; otherwise the warning is empty.
+  // Other errors pass on.
   const std::string& recheck_pickup();
 
   // The stored pacing and break settings (defaults for a missing or faulty file); never throws.

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "ui/runctl/run_records.h"
 #include "ui/tk/icons.h"
 #include "ui/tk/look.h"
 #include "ui/tk/tcl_error.h"

@@ -81,14 +81,15 @@ class AppCoreTest : public ::testing::Test {
 TEST_F(AppCoreTest, AnEmptyFolderGivesEveryDefaultAndWritesNothing) {
   AppCore core(&desktop, settings(), services());
   const AppState& s = core.state;
+  const ShortcutsInForce& keys = s.run.shortcuts;
 
-  EXPECT_EQ(s.hotkeys[0].label, "Ctrl+Alt+S");
-  EXPECT_EQ(s.hotkeys[1].label, "Ctrl+Alt+X");
-  EXPECT_EQ(s.hotkeys[2].label, "Ctrl+Alt+R");
-  EXPECT_EQ(s.loop_hotkey.label, "Ctrl+Alt+L");
-  ASSERT_TRUE(s.pickup_hotkey);
-  EXPECT_EQ(s.pickup_hotkey->label, "Alt+B");
-  EXPECT_EQ(s.chat_hotkey, std::nullopt);
+  EXPECT_EQ(keys.actions[0].label, "Ctrl+Alt+S");
+  EXPECT_EQ(keys.actions[1].label, "Ctrl+Alt+X");
+  EXPECT_EQ(keys.actions[2].label, "Ctrl+Alt+R");
+  EXPECT_EQ(keys.loop.label, "Ctrl+Alt+L");
+  ASSERT_TRUE(keys.pickup);
+  EXPECT_EQ(keys.pickup->label, "Alt+B");
+  EXPECT_EQ(keys.chat, std::nullopt);
   EXPECT_EQ(core.session->stop_keys, (std::vector<int>{17, 18, 88}));
 
   const VariableSeeds& v = core.seeds;
@@ -103,18 +104,20 @@ TEST_F(AppCoreTest, AnEmptyFolderGivesEveryDefaultAndWritesNothing) {
   EXPECT_TRUE(v.confirm_enter);
   EXPECT_FALSE(v.close_escape);
   EXPECT_EQ(core.recheck_pickup(), "");
-  EXPECT_TRUE(s.pickup_hotkey);
+  EXPECT_TRUE(keys.pickup);
 
   // The run state as a fresh window has it.
   EXPECT_EQ(s.setup, SetupState{});  // no captures; the default relisting record
   EXPECT_EQ(core.health->folder(), dir.path() / "Varnlo Health");
   EXPECT_EQ(s.pending, 0u);
   EXPECT_EQ(s.save_timer, 0u);
-  EXPECT_FALSE(s.previous_toggle || s.previous_reopen || s.previous_pickup || s.previous_loop ||
-               s.previous_chat || s.hotkeys_ready || s.recording_shortcut);
-  EXPECT_EQ(s.heartbeat_next, 0);
-  EXPECT_EQ(s.diagnostic_next, 0);
-  EXPECT_EQ(s.diagnostic_state, std::nullopt);
+  const ShortcutEdges& edges = s.run.edges;
+  EXPECT_FALSE(edges.previous_toggle || edges.previous_reopen || edges.previous_pickup ||
+               edges.previous_loop || edges.previous_chat || edges.ready ||
+               s.run.recording_shortcut);
+  EXPECT_EQ(s.run.heartbeat_next, 0);
+  EXPECT_EQ(s.run.diagnostic_next, 0);
+  EXPECT_EQ(s.run.diagnostic_state, std::nullopt);
   EXPECT_FALSE(s.update_manifest);
   EXPECT_FALSE(s.update_busy || s.restart_required || s.checking_update || s.update_required);
   EXPECT_EQ(s.update_next, 1001.5);
@@ -214,8 +217,8 @@ TEST_F(AppCoreTest, DamagedFilesGiveTheirDefaults) {
   }
   fs::create_directory(dir.path() / "Varnlo Preferences.json");  // a folder where a file should be
   AppCore core(&desktop, settings(), services());
-  EXPECT_EQ(core.state.hotkeys[0].label, "Ctrl+Alt+S");
-  EXPECT_EQ(core.state.loop_hotkey.label, "Ctrl+Alt+L");
+  EXPECT_EQ(core.state.run.shortcuts.actions[0].label, "Ctrl+Alt+S");
+  EXPECT_EQ(core.state.run.shortcuts.loop.label, "Ctrl+Alt+L");
   EXPECT_EQ(core.seeds.pickup_shortcut, "Alt+B");
   EXPECT_EQ(core.seeds.chat_interval, "10.0");
   EXPECT_EQ(core.seeds.loop_quantity, "1");
@@ -230,9 +233,9 @@ struct RecheckCase {
   const char* pickup;    // "Varnlo Pickup.json"
   const char* chat;      // "Varnlo Chat.json"
   const char* loop;
-  std::optional<std::string> pickup_after;  // pickup_hotkey's label after the re-check
+  std::optional<std::string> pickup_after;  // the pickup shortcut's label after the re-check
   const char* warning;
-  std::optional<std::string> chat_hotkey;
+  std::optional<std::string> chat_hotkey;  // the chat shortcut in force
   const char* chat_shown;
   const char* pickup_shown;
 };
@@ -245,14 +248,12 @@ TEST_P(RecheckTest, GivesTheFieldsOfEachCase) {
   if (c.pickup) write_file(dir.path() / "Varnlo Pickup.json", c.pickup);
   if (c.chat) write_file(dir.path() / "Varnlo Chat.json", c.chat);
   AppCore core(&desktop, settings(), services());
-  EXPECT_EQ(core.state.loop_hotkey.label, c.loop);
+  const ShortcutsInForce& keys = core.state.run.shortcuts;
+  EXPECT_EQ(keys.loop.label, c.loop);
   EXPECT_EQ(core.recheck_pickup(), c.warning);
   EXPECT_EQ(core.seeds.pickup_warning, c.warning);
-  EXPECT_EQ(
-      core.state.pickup_hotkey ? std::optional(core.state.pickup_hotkey->label) : std::nullopt,
-      c.pickup_after);
-  EXPECT_EQ(core.state.chat_hotkey ? std::optional(core.state.chat_hotkey->label) : std::nullopt,
-            c.chat_hotkey);
+  EXPECT_EQ(keys.pickup ? std::optional(keys.pickup->label) : std::nullopt, c.pickup_after);
+  EXPECT_EQ(keys.chat ? std::optional(keys.chat->label) : std::nullopt, c.chat_hotkey);
   EXPECT_EQ(core.seeds.chat_shortcut, c.chat_shown);
   EXPECT_EQ(core.seeds.pickup_shortcut, c.pickup_shown);
 }
@@ -336,16 +337,6 @@ TEST_F(AppCoreTest, TheInstallationIdentifierIsReadAtConstructionAndStoredAtTheF
   AppCore second(&desktop, settings(), std::move(other));
   EXPECT_EQ(second.installation->value(), id);
   EXPECT_EQ(reporter_seen->id, id);
-}
-
-TEST(LastStopText, NamesTheNewestStopOrSaysThereIsNone) {
-  EXPECT_EQ(last_stop_text(std::nullopt), "Last stop: no recorded stop yet.");
-  EXPECT_EQ(last_stop_text(Json::object()), "Last stop: no recorded stop yet.");
-  EXPECT_EQ(last_stop_text(Json{{"time", "2024-05-01 14:03:22+0200"},
-                                {"event", "stop"},
-                                {"reason", "Time limit reached."}}),
-            "Last stop (2024-05-01 14:03:22+0200): Time limit reached.");
-  EXPECT_EQ(last_stop_text(Json{{"event", "stop"}}), "Last stop (): Unknown");
 }
 
 }  // namespace
