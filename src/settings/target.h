@@ -1,6 +1,7 @@
 // The captured permit: the game window it belongs to, its screen point and the window's rectangle
-// at capture. Immutable: a moved window or a new capture makes a new Target. Equal fields mean
-// equal targets, and a Target can key a hash table.
+// at capture. Immutable, its fields const (so it copies but never assigns): a moved window or a
+// new capture makes a new Target, and a holder swaps it with emplace. Equal fields mean equal
+// targets, and a Target can key a hash table.
 //
 //   Target target(desktop.foreground_identity(), cursor, desktop.window_rect(identity));
 //   if (desktop.foreground() != target.identity()) ...
@@ -28,9 +29,9 @@ class Target {
   friend bool operator==(const Target&, const Target&) = default;
 
  private:
-  WindowIdentity identity_;
-  Point point_;
-  WindowRect rect_;
+  const WindowIdentity identity_;
+  const Point point_;
+  const WindowRect rect_;
 };
 
 }  // namespace varn

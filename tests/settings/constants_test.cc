@@ -62,8 +62,9 @@ TEST(Target, ImmutableComparableHashable) {
   const std::unordered_set<Target> set{a, b, moved};
   EXPECT_EQ(set.size(), 2u);
   EXPECT_EQ(a.rect().width(), 800);
-  // No field can be assigned, and every field must be given.
-  static_assert(!std::is_assignable_v<decltype((a.point())), Point>);
+  // Copies, but never changes once made: no assignment, and every field must be given.
+  static_assert(std::is_copy_constructible_v<Target>);
+  static_assert(!std::is_copy_assignable_v<Target> && !std::is_move_assignable_v<Target>);
   static_assert(!std::is_default_constructible_v<Target>);
 }
 
