@@ -137,7 +137,10 @@ TEST_F(AtomicBytesTest, NextWriteRemovesItsOwnStaleTemporariesOnly) {
     } else {
       write_file(path, "half");
     }
-    std::filesystem::last_write_time(path, now - l.age);
+    // The Windows runtime cannot set a folder's time; that row then holds there for its age too.
+    std::error_code folder_time;
+    std::filesystem::last_write_time(path, now - l.age, folder_time);
+    ASSERT_TRUE(!folder_time || l.folder) << l.name << ": " << folder_time.message();
     if (!l.removed) kept.push_back(l.name);
   }
   std::sort(kept.begin(), kept.end());
