@@ -125,7 +125,7 @@ TEST_F(AtomicBytesTest, NextWriteRemovesItsOwnStaleTemporariesOnly) {
       {".varn-pickup-k3x_9q2a", minutes(11), false, false},    // another writer's
       {".varn-k3x9q2a.tmp", minutes(11), false, false},        // seven characters
       {".varn-k3x-9q2a.tmp", minutes(11), false, false},       // '-' is never drawn
-      {".varn-K3X_9Q2A.tmp", minutes(11), false, false},       // nor capitals
+      {".varn-K3X_9Q2F.tmp", minutes(11), false, false},       // nor capitals
       {"notes.tmp", minutes(11), false, false},
   };
   const auto now = std::filesystem::file_time_type::clock::now();

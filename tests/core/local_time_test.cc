@@ -23,7 +23,7 @@ TEST(LocalTime, UtcFieldsOfAKnownMoment) {
 // Another part of the process calling the C library's localtime, which fills one shared buffer,
 // must not change a result of ours, nor ours one of its.
 TEST(LocalTime, ResultsAreOwnedByTheCaller) {
-  constexpr std::time_t kOurs = 1714565002;  // 2024
+  constexpr std::time_t kOurs = 1714565002;   // 2024
   constexpr std::time_t kTheirs = 631152000;  // 1990
   int wrong_ours = 0;
   int wrong_theirs = 0;

@@ -30,7 +30,10 @@ TEST(SpecialFiles, EveryReaderGivesItsDefaultsForAFifo) {
   const std::pair<const char*, std::function<bool()>> readers[] = {
       {"preferences", [&] { return read_preferences(fifo) == preference_defaults(); }},
       {"breaks", [&] { return read_break_config(fifo) == BreakConfig{}; }},
-      {"dialogs", [&] { return !read_dialog_captures(fifo, WindowRect{0, 0, 800, 600}); }},
+      {"dialogs",
+       [&] {
+         return !read_dialog_captures(fifo, WindowRect{0, 0, 800, 600});
+       }},
       {"shortcuts",
        [&] {
          const auto [toggle, stop] = load_hotkeys(fifo);
