@@ -47,8 +47,7 @@ std::string sale_field_mask(const ScreenFrame& frame, Point point, double scale)
   for (int y = 0; y < kSaleMaskRows; ++y) {
     const std::int64_t py = std::int64_t{point.y} + round_coordinate((y - kPointRow) * scale);
     for (int x = 0; x < kSaleMaskColumns; ++x) {
-      const std::int64_t px =
-          std::int64_t{point.x} + round_coordinate((x - kPointColumn) * scale);
+      const std::int64_t px = std::int64_t{point.x} + round_coordinate((x - kPointColumn) * scale);
       const Rgb c = frame_pixel(frame, px, py);
       mask.push_back(std::min({c.r, c.g, c.b}) < kDarkBelow ? '1' : '0');
     }

@@ -124,8 +124,7 @@ std::optional<std::string> read_tail(const std::filesystem::path& path, std::siz
   long long size = 0;
   if (!is_regular_for_reading(fd.get(), size)) return std::nullopt;
   const auto whole = static_cast<unsigned long long>(size);
-  if (whole > count &&
-      ::_lseeki64(fd.get(), static_cast<long long>(whole - count), SEEK_SET) < 0) {
+  if (whole > count && ::_lseeki64(fd.get(), static_cast<long long>(whole - count), SEEK_SET) < 0) {
     return std::nullopt;
   }
   return read_up_to(fd.get(), count);

@@ -119,13 +119,13 @@ TEST_F(AtomicBytesTest, NextWriteRemovesItsOwnStaleTemporariesOnly) {
   const Left left[] = {
       {".varn-k3x_9q2a.tmp", minutes(11), false, true},
       {".varn-k3x_9q2b.tmp", minutes(60 * 24 * 400), false, true},
-      {".varn-k3x_9q2c.tmp", minutes(9), false, false},        // young: may be a write under way
-      {".varn-k3x_9q2d.tmp", minutes(11), true, false},        // a folder
-      {".varn-k3x_9q2e", minutes(11), false, false},           // no suffix
-      {".varn-pickup-k3x_9q2a", minutes(11), false, false},    // another writer's
-      {".varn-k3x9q2a.tmp", minutes(11), false, false},        // seven characters
-      {".varn-k3x-9q2a.tmp", minutes(11), false, false},       // '-' is never drawn
-      {".varn-K3X_9Q2F.tmp", minutes(11), false, false},       // nor capitals
+      {".varn-k3x_9q2c.tmp", minutes(9), false, false},      // young: may be a write under way
+      {".varn-k3x_9q2d.tmp", minutes(11), true, false},      // a folder
+      {".varn-k3x_9q2e", minutes(11), false, false},         // no suffix
+      {".varn-pickup-k3x_9q2a", minutes(11), false, false},  // another writer's
+      {".varn-k3x9q2a.tmp", minutes(11), false, false},      // seven characters
+      {".varn-k3x-9q2a.tmp", minutes(11), false, false},     // '-' is never drawn
+      {".varn-K3X_9Q2F.tmp", minutes(11), false, false},     // nor capitals
       {"notes.tmp", minutes(11), false, false},
   };
   const auto now = std::filesystem::file_time_type::clock::now();

@@ -39,9 +39,7 @@ TEST(JsonParse, RefusesANulByteAnywhere) {
   // ignored and the document accepted.
   using namespace std::string_literals;
   const std::string cases[] = {
-      "{\"a\": 1}\0junk"s,
-      "{\"a\": 1}\0"s,
-      "\xEF\xBB\xBF{}\0{}"s,
+      "{\"a\": 1}\0junk"s, "{\"a\": 1}\0"s, "\xEF\xBB\xBF{}\0{}"s,
       "\xFF\xFE{\0}\0\0\0x\0"s,  // UTF-16: the NUL is a decoded U+0000
   };
   for (const std::string& bytes : cases) {

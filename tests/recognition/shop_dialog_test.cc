@@ -50,10 +50,13 @@ TEST(ScaleFactors, MergedAscendingWithTheNearestEighth) {
 TEST(ScaleFactors, CoordinatesBeyondAnyFrameAreBoundedBeforeTheConversion) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const std::pair<double, int> cases[] = {
-      {1e12, kMaxCoordinateOffset},   {-1e12, -kMaxCoordinateOffset},
-      {kInf, kMaxCoordinateOffset},   {-kInf, -kMaxCoordinateOffset},
+      {1e12, kMaxCoordinateOffset},
+      {-1e12, -kMaxCoordinateOffset},
+      {kInf, kMaxCoordinateOffset},
+      {-kInf, -kMaxCoordinateOffset},
       {std::nan(""), kMaxCoordinateOffset},
-      {16777215.4, 16777215},         {-16777215.4, -16777215},
+      {16777215.4, 16777215},
+      {-16777215.4, -16777215},
   };
   for (const auto& [v, want] : cases) EXPECT_EQ(round_coordinate(v), want) << v;
 }
