@@ -90,7 +90,7 @@ void SetupFlows::follow_idle_window() {
     state.retry_target = new_binding;
   }
   if (move_loop) state.loop_config = std::move(loop);
-  state.target = Target(old.identity(), shifted(old.point(), d), rect);
+  state.target.emplace(old.identity(), shifted(old.point(), d), rect);
   state.capture_window_valid = true;
 }
 
