@@ -99,8 +99,8 @@ void SetupFlows::arm(std::string_view action_in, int countdown_seconds) {
   }
   if (is_validated(action)) {
     const auto refuse = [&](const Error& e) {
-      ports_.run.remote_diagnostic(is_run_action(action) ? "start_error" : "capture_error",
-                                   action, e.what());
+      ports_.run.remote_diagnostic(is_run_action(action) ? "start_error" : "capture_error", action,
+                                   e.what());
       hint.set(e.what());
     };
     try {

@@ -28,9 +28,7 @@ constexpr double kSaleFieldSpacing = 28.0;
 // A field mask with fewer dark cells shows no digits.
 constexpr std::size_t kMinDarkCells = 4;
 
-std::string trimmed(const std::string& text) {
-  return trim_white_space_utf8(text).value_or(text);
-}
+std::string trimmed(const std::string& text) { return trim_white_space_utf8(text).value_or(text); }
 
 Json rect_list(const WindowRect& r) { return Json::array({r.left, r.top, r.right, r.bottom}); }
 
@@ -68,15 +66,14 @@ Json SetupFlows::current_loop_settings(bool complete) {
     if (!state.target) throw ValueError("Capture the permit first.");
     // A relisting run always names the store and always handles the failure popup.
     if (!v.switches.auto_enabled.get() || !v.retry_enabled.get()) {
-      throw ValueError(
-          "Enable automatic store name and Retry popup before starting the loop.");
+      throw ValueError("Enable automatic store name and Retry popup before starting the loop.");
     }
     auto_name_handler(true);
     auto_retry_handler();
   }
-  validate_loop_settings(joined, complete,
-                         state.target ? std::optional<WindowRect>(state.target->rect())
-                                      : std::nullopt);
+  validate_loop_settings(
+      joined, complete,
+      state.target ? std::optional<WindowRect>(state.target->rect()) : std::nullopt);
   return joined;
 }
 
@@ -155,8 +152,8 @@ void SetupFlows::capture_loop_point(const std::string& key, const Target& target
         point.y < r.top + kItemMargin || point.y >= r.bottom - kItemMargin) {
       throw ValueError("Hover over the center of the item icon.");
     }
-    const ScreenFrame block = desktop.region(point.x - kItemMargin, point.y - kItemMargin,
-                                             kItemBlock, kItemBlock);
+    const ScreenFrame block =
+        desktop.region(point.x - kItemMargin, point.y - kItemMargin, kItemBlock, kItemBlock);
     sample.reserve(kItemBlock * kItemBlock);
     for (int y = 0; y < kItemBlock; ++y) {
       for (int x = 0; x < kItemBlock; ++x) sample.push_back(block.pixel(x, y));

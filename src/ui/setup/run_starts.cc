@@ -100,7 +100,8 @@ std::unique_ptr<AutoRetry> SetupFlows::auto_retry_handler() {
   const bool enter = ports_.variables.confirm_enter.get();
   const DialogCalibration& cal = state.retry_cal;
   if (!bound_to_target(state.retry_target) || !has_message(cal) || (!enter && !cal.ok)) {
-    throw ValueError("Retry popup: capture its message first. Mouse mode also needs the OK button.");
+    throw ValueError(
+        "Retry popup: capture its message first. Mouse mode also needs the OK button.");
   }
   return std::make_unique<AutoRetry>(ports_.desktop, *state.target, cal, ports_.run.stop_keys(),
                                      ports_.clock, ports_.variables.switches.until_success.get(),
@@ -198,9 +199,8 @@ void SetupFlows::start_reopen_run() {
   const StorePoints points{{store.button.x + rect.left, store.button.y + rect.top},
                            {store.sold.x + rect.left, store.sold.y + rect.top}};
   // Samples the open store's look at both points at once.
-  auto worker = std::make_unique<CloseReopen>(ports_.desktop, target, points,
-                                              ports_.run.stop_keys(), ports_.clock,
-                                              v.confirm_enter.get());
+  auto worker = std::make_unique<CloseReopen>(
+      ports_.desktop, target, points, ports_.run.stop_keys(), ports_.clock, v.confirm_enter.get());
 
   session.start(target, Json(v.rate.get()), Json(v.seconds.get()), std::nullopt, breaks);
   name_handler->poll_interval = 0.01;

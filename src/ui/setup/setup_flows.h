@@ -79,16 +79,16 @@ struct Recognisers {
 
 // The window's Tk variables that the flows read or write.
 struct SetupVariables {
-  StringVariable& hint;         // the status card's line
-  StringVariable& dialog_hint;  // the Store name page's capture line
-  StringVariable& retry_hint;   // the Retry popup page's capture line
-  BoolVariable& confirm_enter;  // true: Enter mode; false: mouse mode
-  OptionSwitches switches;      // what the dependent inputs follow (keep trying, auto naming...)
-  StringVariable& rate;         // "Attempts / second", handed to the session as typed
-  StringVariable& seconds;      // "Stop after (seconds)", handed to the session as typed
-  StringVariable& store_name;   // the Store name page's entry
-  BoolVariable& retry_enabled;  // "Dismiss this message and keep trying"
-  StringVariable& loop_hint;    // the relisting panel's line
+  StringVariable& hint;           // the status card's line
+  StringVariable& dialog_hint;    // the Store name page's capture line
+  StringVariable& retry_hint;     // the Retry popup page's capture line
+  BoolVariable& confirm_enter;    // true: Enter mode; false: mouse mode
+  OptionSwitches switches;        // what the dependent inputs follow (keep trying, auto naming...)
+  StringVariable& rate;           // "Attempts / second", handed to the session as typed
+  StringVariable& seconds;        // "Stop after (seconds)", handed to the session as typed
+  StringVariable& store_name;     // the Store name page's entry
+  BoolVariable& retry_enabled;    // "Dismiss this message and keep trying"
+  StringVariable& loop_hint;      // the relisting panel's line
   StringVariable& loop_quantity;  // the relisting panel's "Quantity"
   StringVariable& loop_price;     // the relisting panel's "Mesos per item"
   BoolVariable& loop_confirm;     // "Open Store requires a confirmation"

@@ -131,12 +131,10 @@ SetupRig::SetupRig(sim::World& world_in, testing::FakeClock& clock_in)
                      .start_heartbeat = [this] { run.calls.push_back("heartbeat"); },
                      .start_shortcut_label = [this] { return run.start_label; },
                      .stop_keys = [this] { return run.stop_keys; }},
-             .recognisers = {.shop_dialog =
-                                 [this](const ScreenFrame& frame) { return shop_dialog(frame); },
-                             .owner_store =
-                                 [this](const ScreenFrame& frame) { return owner_store(frame); },
-                             .sale_dialog =
-                                 [this](const ScreenFrame& frame) { return sale_dialog(frame); }},
+             .recognisers = {
+                 .shop_dialog = [this](const ScreenFrame& frame) { return shop_dialog(frame); },
+                 .owner_store = [this](const ScreenFrame& frame) { return owner_store(frame); },
+                 .sale_dialog = [this](const ScreenFrame& frame) { return sale_dialog(frame); }},
              .dialog_settings_path = dir / "Varnlo Dialogs.json",
              .loop_settings_path = dir / "Varnlo Loop.json"}) {
   session.on_stop = [this](const std::string& reason) {

@@ -25,11 +25,11 @@
 #include <utility>
 #include <vector>
 
+#include "automations/sale_dialog.h"
 #include "core/error.h"
 #include "desktop/desktop.h"
 #include "desktop/exit_hooks.h"
 #include "platform/sim/world.h"
-#include "automations/sale_dialog.h"
 #include "recognition/owner_store.h"
 #include "recognition/shop_dialog.h"
 #include "session/click_session.h"
