@@ -64,7 +64,8 @@ std::ostream& operator<<(std::ostream& out, const SetupRig::Snapshot& s) {
              << "\"; retry_hint \"" << s.retry_hint << "\"";
 }
 
-SetupRig::SetupRig(sim::World& world_in, testing::FakeClock& clock_in)
+SetupRig::SetupRig(sim::World& world_in, testing::FakeClock& clock_in,
+                   ui::SettingsSizeLimits limits)
     : world(world_in),
       clock(clock_in),
       desktop(world.loader(), exit_hooks),
@@ -136,7 +137,8 @@ SetupRig::SetupRig(sim::World& world_in, testing::FakeClock& clock_in)
                  .owner_store = [this](const ScreenFrame& frame) { return owner_store(frame); },
                  .sale_dialog = [this](const ScreenFrame& frame) { return sale_dialog(frame); }},
              .dialog_settings_path = dir / "Varnlo Dialogs.json",
-             .loop_settings_path = dir / "Varnlo Loop.json"}) {
+             .loop_settings_path = dir / "Varnlo Loop.json",
+             .size_limits = limits}) {
   session.on_stop = [this](const std::string& reason) {
     journal.record("stop", {{"reason", reason}});
   };

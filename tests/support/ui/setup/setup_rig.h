@@ -99,7 +99,8 @@ inline constexpr const char* kInitialLoopHint =
 
 class SetupRig {
  public:
-  SetupRig(sim::World& world, testing::FakeClock& clock);
+  // `limits`: the settings files' size caps, lowered by tests that reach them.
+  SetupRig(sim::World& world, testing::FakeClock& clock, ui::SettingsSizeLimits limits = {});
 
   struct Snapshot {
     ui::SetupState state;
