@@ -106,7 +106,8 @@ TEST(RelistingSettings, TheInputsAreTrimmedAndCheckedInBothModes) {
          r.rig.retry_enabled.value = false;
          r.rig.flows.state.dialog_cal = {};
        },
-       "(none)", "ValueError: Enable automatic store name and Retry popup before starting the loop."},
+       "(none)",
+       "ValueError: Enable automatic store name and Retry popup before starting the loop."},
       {"no popup capture", [](Ready& r) { r.rig.flows.state.retry_target.reset(); }, "(none)",
        "ValueError: Retry popup: capture its message first. Mouse mode also needs the OK button."},
   };
