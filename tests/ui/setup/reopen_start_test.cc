@@ -93,7 +93,8 @@ TEST_F(ReopenStartTest, TheRunAlwaysKeepsTryingNamesTheStoreAndTakesNoBreaks) {
             (Calls{"run_block", "breaks", "heartbeat", "record:close_reopen_start"}));
   const std::vector<Json> records = rig.records();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0], (Json{{"time", "2026-12-27 01:00:00+0000"}, {"event", "close_reopen_start"}}));
+  EXPECT_EQ(records[0],
+            (Json{{"time", "2026-12-27 01:00:00+0000"}, {"event", "close_reopen_start"}}));
   EXPECT_TRUE(world.input_log().empty());
 
   // The poll loop takes it from here: close once, then reopen with the saved name.
@@ -124,17 +125,21 @@ TEST_F(ReopenStartTest, RefusalsAreShownWithAStartErrorAndNothingStarts) {
        "Store name: capture the dialog for this game window first.", false},
       {[&] { rig.flows.state.retry_cal = {}; },
        "Retry popup: capture its message first. Mouse mode also needs the OK button.", false},
-      {[&] { rig.run.breaks_refusal = "Use whole numbers for break counts/durations and numbers "
-                                      "for speeds."; },
+      {[&] {
+         rig.run.breaks_refusal =
+             "Use whole numbers for break counts/durations and numbers "
+             "for speeds.";
+       },
        "Use whole numbers for break counts/durations and numbers for speeds.", false},
       {[&] { world.set_foreground({}); }, "Focus the captured game window.", false},
       {[&] { rig.seconds.value = "0"; }, "Use a time limit of 1–120 seconds.", true},
       // Another window over the store (not over the permit): the capture shows no store.
       {[&] {
          const PanelBox w = game.store_layout().window;
-         world.raise(world.create_window(
-             {.pid = 99, .title = u"Notes", .rect = {w.left, w.top, w.left + w.width,
-                                                     w.top + w.height}}));
+         world.raise(
+             world.create_window({.pid = 99,
+                                  .title = u"Notes",
+                                  .rect = {w.left, w.top, w.left + w.width, w.top + w.height}}));
        },
        kNoStore, true},
   };
@@ -166,8 +171,8 @@ TEST(ReopenStartSizes, TheFrameRuleRefusesWindowsOutsideItsSizes) {
   };
   const char* kSize = "Unsupported game window size for dialog detection.";
   const std::vector<Case> cases{
-      {99, 300, kSize}, {100, 300, kNoStore}, {4096, 300, kNoStore}, {4097, 300, kSize},
-      {300, 99, kSize}, {300, 100, kNoStore},
+      {99, 300, kSize},   {100, 300, kNoStore}, {4096, 300, kNoStore},
+      {4097, 300, kSize}, {300, 99, kSize},     {300, 100, kNoStore},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
