@@ -39,15 +39,8 @@ constexpr const char* kBlocked = "Install the required update on the Updates pag
 // Everything every action needs is in place: permit, both dialogs, a ready relisting record, and
 // automatic naming and popup handling on.
 void make_ready(SetupRig& rig, const DialogScene& scene) {
-  SetupState& s = rig.flows.state;
-  s.target = scene.target();
-  const CalibrationBinding bound{scene.identity(), scene.rect()};
-  s.dialog_cal = test::full_calibration(scene.rect());
-  s.dialog_target = bound;
-  s.retry_cal = test::full_calibration(scene.rect());
-  s.retry_cal.field.reset();
-  s.retry_target = bound;
-  s.loop_config = test::ready_loop_config(scene.rect(), "1", "250");
+  test::capture_dialogs(rig.flows.state, scene.target());
+  rig.flows.state.loop_config = test::ready_loop_config(scene.rect(), "1", "250");
   rig.loop_price.value = "250";
   rig.auto_enabled.value = true;
   rig.retry_enabled.value = true;

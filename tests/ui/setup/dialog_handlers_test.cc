@@ -31,16 +31,7 @@ constexpr const char* kBadName = "ValueError: Enter a store name with 1–40 vis
 
 class DialogHandlersTest : public ::testing::Test {
  protected:
-  DialogHandlersTest() {
-    SetupState& s = rig.flows.state;
-    s.target = scene.target();
-    s.dialog_cal = test::full_calibration(scene.rect());
-    s.dialog_target = bound();
-    s.retry_cal = test::full_calibration(scene.rect());
-    s.retry_cal.field.reset();
-    s.retry_target = bound();
-  }
-  CalibrationBinding bound() const { return {scene.identity(), scene.rect()}; }
+  DialogHandlersTest() { test::capture_dialogs(rig.flows.state, scene.target()); }
 
   sim::World world;
   testing::FakeClock clock;
@@ -124,13 +115,7 @@ TEST_F(DialogHandlersTest, EachBuilderNeedsTheKeysOfItsModeForThisWindow) {
     testing::FakeClock fc;
     DialogScene sc(w);
     SetupRig r(w, fc);
-    SetupState& s = r.flows.state;
-    s.target = sc.target();
-    s.dialog_cal = test::full_calibration(sc.rect());
-    s.dialog_target = CalibrationBinding{sc.identity(), sc.rect()};
-    s.retry_cal = test::full_calibration(sc.rect());
-    s.retry_cal.field.reset();
-    s.retry_target = s.dialog_target;
+    test::capture_dialogs(r.flows.state, sc.target());
     c.change(r, sc);
     const SetupRig::Snapshot before = r.snapshot();
     EXPECT_EQ(failure_text([&] { r.flows.auto_name_handler(true); }), c.name_submit);

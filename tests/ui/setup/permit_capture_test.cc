@@ -36,13 +36,8 @@ class PermitCaptureTest : public ::testing::Test {
 
   // Both calibrations and a relisting record bound to the scene as it is now.
   void capture_everything() {
-    SetupState& s = rig.flows.state;
-    s.target = scene.target();
-    s.dialog_cal = test::full_calibration(scene.rect());
-    s.dialog_target = CalibrationBinding{scene.identity(), scene.rect()};
-    s.retry_cal = test::full_calibration(scene.rect());
-    s.retry_target = s.dialog_target;
-    s.loop_config = test::ready_loop_config(scene.rect(), "1", "250");
+    test::capture_dialogs(rig.flows.state, scene.target());
+    rig.flows.state.loop_config = test::ready_loop_config(scene.rect(), "1", "250");
   }
 
   sim::World world;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automations/sale_mask.h"
@@ -229,6 +230,25 @@ TEST_F(RelistingEdgeTest, TheConfirmationOkNeedsItsMessageStillShowing) {
   striped.pop_back();  // the message closes
   scene.repaint();
   EXPECT_EQ(capture("confirm_ok", plain), kNoMessage);
+}
+
+TEST_F(RelistingEdgeTest, EachCaptureReadsOnlyTheScreenItNeeds) {
+  rig.owner_store = [](const ScreenFrame&) {
+    return OwnerStoreMatch{.button = {300, 360}, .sold = {300, 250}, .score = 1};
+  };
+  using Size = std::pair<std::int64_t, std::int64_t>;
+  const auto reads = [&](const char* key, Point cursor) {
+    world.clear_calls();
+    EXPECT_EQ(capture(key, cursor), "(none)") << key;
+    std::vector<Size> sizes;
+    for (const sim::Call& call : world.calls("BitBlt"))
+      sizes.emplace_back(call.args[3], call.args[4]);
+    return sizes;
+  };
+  EXPECT_EQ(reads("item", at(30, 130)), (std::vector<Size>{{20, 20}}));
+  EXPECT_EQ(reads("confirm_header", at(350, 300)), (std::vector<Size>{{111, 19}}));
+  EXPECT_EQ(reads("confirm_ok", at(30, 500)), (std::vector<Size>{{111, 19}, {111, 19}}));
+  EXPECT_EQ(reads("open", at(300, 300)), (std::vector<Size>{{111, 19}, {800, 600}}));
 }
 
 TEST_F(RelistingEdgeTest, TheReferenceIsTakenAtTheDialogsOwnScale) {

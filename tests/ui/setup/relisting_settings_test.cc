@@ -31,13 +31,8 @@ constexpr const char* kOutOfRange =
 // A window with every capture a relisting run needs, and the record ready for quantity 5 at 250.
 struct Ready {
   explicit Ready(SettingsSizeLimits limits = {}) : rig(world, clock, limits) {
-    SetupState& s = rig.flows.state;
-    s.target = scene.target();
-    s.dialog_cal = test::full_calibration(scene.rect());
-    s.dialog_target = CalibrationBinding{scene.identity(), scene.rect()};
-    s.retry_cal = s.dialog_cal;
-    s.retry_target = s.dialog_target;
-    s.loop_config = test::ready_loop_config(scene.rect(), "5", "250");
+    test::capture_dialogs(rig.flows.state, scene.target());
+    rig.flows.state.loop_config = test::ready_loop_config(scene.rect(), "5", "250");
     rig.loop_quantity.value = "5";
     rig.loop_price.value = "250";
     rig.auto_enabled.value = true;

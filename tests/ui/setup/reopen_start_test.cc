@@ -14,6 +14,7 @@
 #include "support/session/run_harness.h"
 #include "support/session/sim_game.h"
 #include "support/ui/setup/dialog_scene.h"
+#include "support/ui/setup/setup_data.h"
 #include "support/ui/setup/setup_rig.h"
 #include "ui/setup/setup_flows.h"
 
@@ -21,6 +22,7 @@ namespace varn::ui {
 namespace {
 
 using reference::ShopDialog;
+using test::breaks_on;
 using test::FakeRunControl;
 using test::SetupRig;
 using testing::PermitAnswer;
@@ -32,25 +34,12 @@ constexpr const char* kNoStore =
     "No unique owner store found. Keep your own store window visible with Close Store and Sold "
     "Items.";
 
-BreakConfig breaks_on() {
-  BreakConfig b;
-  b.enabled = true;
-  b.click_min = 40;
-  b.click_max = 60;
-  b.slow_enabled = true;
-  return b;
-}
-
 class ReopenStartTest : public ::testing::Test {
  protected:
   ReopenStartTest() {
-    SetupState& s = rig.flows.state;
-    s.target = game.target();
-    const CalibrationBinding bound{game.identity(), game.rect()};
-    s.dialog_cal = game.calibrate(ShopDialog::kName, rig.desktop);
-    s.dialog_target = bound;
-    s.retry_cal = game.calibrate(ShopDialog::kRetry, rig.desktop);
-    s.retry_target = bound;
+    test::capture_dialogs(rig.flows.state, game.target(),
+                          game.calibrate(ShopDialog::kName, rig.desktop),
+                          game.calibrate(ShopDialog::kRetry, rig.desktop));
     rig.run.breaks = breaks_on();
     rig.session.stop_keys = rig.run.stop_keys;
     game.show_store();

@@ -15,6 +15,7 @@
 #include "support/session/run_harness.h"
 #include "support/session/sim_game.h"
 #include "support/temp_dir.h"
+#include "support/ui/setup/setup_data.h"
 #include "support/ui/setup/setup_rig.h"
 #include "ui/setup/setup_flows.h"
 
@@ -22,6 +23,7 @@ namespace varn::ui {
 namespace {
 
 using reference::ShopDialog;
+using test::breaks_on;
 using test::FakeRunControl;
 using test::SetupRig;
 using testing::RelistGame;
@@ -31,26 +33,12 @@ using Calls = std::vector<std::string>;
 
 constexpr const char* kRelistingFailed = "Relisting setup failed. No listing confirmed.";
 
-BreakConfig breaks_on() {
-  BreakConfig b;
-  b.enabled = true;
-  b.click_min = 40;
-  b.click_max = 60;
-  b.seconds_min = 2;
-  b.seconds_max = 3;
-  return b;
-}
-
 class RunStartTest : public ::testing::Test {
  protected:
   RunStartTest() {
-    SetupState& s = rig.flows.state;
-    s.target = game.target();
-    const CalibrationBinding bound{game.identity(), game.rect()};
-    s.dialog_cal = game.calibrate(ShopDialog::kName, rig.desktop);
-    s.dialog_target = bound;
-    s.retry_cal = game.calibrate(ShopDialog::kRetry, rig.desktop);
-    s.retry_target = bound;
+    test::capture_dialogs(rig.flows.state, game.target(),
+                          game.calibrate(ShopDialog::kName, rig.desktop),
+                          game.calibrate(ShopDialog::kRetry, rig.desktop));
     rig.run.breaks = breaks_on();
     world.clear_input_log();
   }
@@ -133,7 +121,7 @@ TEST_F(RunStartTest, TheJournalRecordsTheStartWithSecondsAsARealAndEveryBreakFie
                               {"breaks", break_config_json(breaks_on())}}));
   EXPECT_NE(last_record_text().find("\"seconds\": 20.0, \"breaks\": {\"enabled\": true, "
                                     "\"click_min\": 40, \"click_max\": 60, \"seconds_min\": 2, "
-                                    "\"seconds_max\": 3, \"slow_enabled\": false, "
+                                    "\"seconds_max\": 3, \"slow_enabled\": true, "
                                     "\"slow_rate\": 1, \"vary_enabled\": false, \"rate_min\": 3, "
                                     "\"rate_max\": 10, \"rate_interval\": 3}"),
             std::string::npos)

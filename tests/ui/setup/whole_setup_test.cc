@@ -30,6 +30,15 @@ using testing::SimGame;
 const std::vector<std::string> kAllCaptured{"Permit: Captured", "Store name: Captured (1/1)",
                                             "Retry popup: Captured (1/1)"};
 
+// The player's double-click on the permit, and the game's answer a moment later.
+void double_click_permit(SetupRig& rig, SimGame& game, testing::FakeClock& clock) {
+  rig.desktop.click(game.permit(), game.identity());
+  clock.advance(0.1);
+  rig.desktop.click(game.permit(), game.identity());
+  clock.advance(0.2);
+  game.update();
+}
+
 TEST(WholeSetup, DetectedDialogsAreSavedFollowTheWindowAndComeBackAtItsNewPlace) {
   sim::World world;
   testing::FakeClock clock;
@@ -47,11 +56,7 @@ TEST(WholeSetup, DetectedDialogsAreSavedFollowTheWindowAndComeBackAtItsNewPlace)
     // The player double-clicks the permit and the store-name dialog opens.
     game.permit_answers = {PermitAnswer::kNameDialog};
     game.name_answers = {NameAnswer::kFailurePopup};
-    rig.desktop.click(game.permit(), game.identity());
-    clock.advance(0.1);
-    rig.desktop.click(game.permit(), game.identity());
-    clock.advance(0.2);
-    game.update();
+    double_click_permit(rig, game, clock);
     ASSERT_TRUE(game.name_dialog_open());
     const std::size_t inputs_before = world.input_log().size();
     rig.flows.detect_visible_dialog();
@@ -136,11 +141,7 @@ TEST(WholeSetup, ArmedActionsCaptureDetectStartAndReopenOnTheGame) {
   // Both dialogs, detected while the game shows them.
   game.permit_answers = {PermitAnswer::kNameDialog};
   game.name_answers = {NameAnswer::kFailurePopup};
-  rig.desktop.click(game.permit(), game.identity());
-  clock.advance(0.1);
-  rig.desktop.click(game.permit(), game.identity());
-  clock.advance(0.2);
-  game.update();
+  double_click_permit(rig, game, clock);
   ASSERT_TRUE(game.name_dialog_open());
   after_countdown("detect");
   rig.desktop.press_enter(game.identity(), [] { return true; });

@@ -5,14 +5,20 @@
 //
 //   rig.flows.state.dialog_cal = full_calibration(scene.rect());
 //   rig.flows.state.loop_config = ready_loop_config(scene.rect(), "1", "250");
+//   capture_dialogs(rig.flows.state, scene.target());   // both bound, every key present
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/geometry.h"
 #include "core/json.h"
+#include "settings/break_config.h"
+#include "settings/dialog_captures.h"
+#include "settings/target.h"
 #include "settings/window_moves.h"
+#include "ui/setup/setup_state.h"
 
 namespace varn::test {
 
@@ -29,6 +35,35 @@ inline DialogCalibration full_calibration(const WindowRect& r) {
           .sample = striped_sample(),
           .field = Point{r.left + 200, r.top + 200},
           .ok = Point{r.left + 260, r.top + 240}};
+}
+
+// `target` becomes the permit, with both calibrations bound to its window and rectangle.
+inline void capture_dialogs(ui::SetupState& s, const Target& target, DialogCalibration name,
+                            DialogCalibration retry) {
+  s.target = target;
+  s.dialog_cal = std::move(name);
+  s.dialog_target = CalibrationBinding{target.identity(), target.rect()};
+  s.retry_cal = std::move(retry);
+  s.retry_target = s.dialog_target;
+}
+
+// The same with full calibrations at fixed places (the popup has no field).
+inline void capture_dialogs(ui::SetupState& s, const Target& target) {
+  DialogCalibration retry = full_calibration(target.rect());
+  retry.field.reset();
+  capture_dialogs(s, target, full_calibration(target.rect()), std::move(retry));
+}
+
+// Valid Pacing settings with breaks and slow speed on.
+inline BreakConfig breaks_on() {
+  BreakConfig b;
+  b.enabled = true;
+  b.click_min = 40;
+  b.click_max = 60;
+  b.seconds_min = 2;
+  b.seconds_max = 3;
+  b.slow_enabled = true;
+  return b;
 }
 
 inline Json sample_json(std::size_t colours) {
