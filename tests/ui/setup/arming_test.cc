@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/fake_clock.h"
@@ -164,8 +165,17 @@ TEST_F(ArmingTest, EachActionMakesItsStepsCallsAndCountsDownFromFive) {
     SCOPED_TRACE(row.action);
     const std::size_t before = activations();
     rig.run.calls.clear();
+    rig.rate.reads = rig.loop_quantity.reads = rig.store_name.reads = 0;
     rig.flows.arm(row.action);
     EXPECT_EQ(rig.take_calls(), row.calls);
+    // The checks that read the window's fields: the limits, the relisting check, the name
+    // handler.
+    const auto checks = [&row](std::string_view step) {
+      return std::find(row.checks.begin(), row.checks.end(), step) != row.checks.end();
+    };
+    EXPECT_EQ(rig.rate.reads > 0, checks("limits"));
+    EXPECT_EQ(rig.loop_quantity.reads > 0, checks("loop"));
+    EXPECT_EQ(rig.store_name.reads > 0, checks("builders"));
     EXPECT_EQ(rig.hint.value, row.first_hint);
     EXPECT_EQ(activations() - before, row.activates ? 1u : 0u);
     EXPECT_TRUE(rig.flows.countdown_armed());
