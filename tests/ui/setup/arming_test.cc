@@ -265,6 +265,18 @@ TEST_F(ArmingTest, RunBlockUpdateAndFastReopenRefusalsSendNoEvent) {
   }
 }
 
+TEST_F(ArmingTest, AGameThatStaysBehindStillGetsItsCountdown) {
+  const win32::HWND other =
+      world.create_window({.pid = 9, .title = u"Varnlo", .rect = {0, 0, 9, 9}});
+  world.set_foreground(other);
+  world.set_foreground_policy(sim::ForegroundPolicy::refuse);
+  rig.flows.arm("test");
+  EXPECT_EQ(activations(), 1u);
+  EXPECT_EQ(world.foreground(), other);
+  EXPECT_TRUE(rig.flows.countdown_armed());
+  EXPECT_EQ(rig.hint.value, "5s: focus MapleStory.");
+}
+
 TEST_F(ArmingTest, TheCaptureNeedsNoPermitAndNoValidLimits) {
   rig.flows.state = {};
   rig.rate.value = "fast";
