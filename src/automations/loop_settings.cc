@@ -192,9 +192,9 @@ Json read_loop_settings(const std::filesystem::path& path) {
   return std::move(*doc);
 }
 
-std::string loop_settings_bytes(const Json& record) {
+std::string loop_settings_bytes(const Json& record, std::size_t max_bytes) {
   std::string bytes = write_json_line(record);
-  if (bytes.size() > kLoopSettingsMaxBytes) refuse(kTooLarge);
+  if (bytes.size() > max_bytes) refuse(kTooLarge);
   return bytes;
 }
 
