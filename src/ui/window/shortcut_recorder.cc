@@ -84,7 +84,12 @@ tk::EventFlow ShortcutRecorder::key(const tk::Event& event, ShortcutRow row) {
   const std::optional<std::string> label =
       recorded_label(event.keysym, [this](int vk) { return desktop_.pressed(vk); });
   if (label) {
-    settings_.record_label(row, *label);
+    try {
+      settings_.record_label(row, *label);
+    } catch (...) {
+      finish();  // the window closes all the same; the error goes on to the callback chain
+      throw;
+    }
     finish();
   }
   return tk::EventFlow::kBreak;
