@@ -32,7 +32,10 @@ inline constexpr std::string_view kInstallTempPrefix = ".varn-install-";
 // (0600, not inherited) in the target's folder, written with one write, closed and renamed over the target.
 // The temporary file is removed in every case; the folder is never created. The OS error of the
 // failing step reaches the caller (PermissionError for access errors).
+// `mode`: the permission bits the new file has from the moment it takes the target's place (an
+// installed program stays executable); ignored where files carry no such bits.
 void atomic_bytes(const std::filesystem::path& path, std::string_view content,
-                  std::string_view prefix = kInstallTempPrefix, std::string_view suffix = {});
+                  std::string_view prefix = kInstallTempPrefix, std::string_view suffix = {},
+                  unsigned mode = 0600);
 
 }  // namespace varn

@@ -101,7 +101,7 @@ std::optional<std::string> read_capped(const std::filesystem::path& path, std::s
 }
 
 void atomic_bytes(const std::filesystem::path& path, std::string_view content,
-                  std::string_view prefix, std::string_view suffix) {
+                  std::string_view prefix, std::string_view suffix, unsigned /*mode*/) {
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::filesystem::path temp;
