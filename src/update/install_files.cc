@@ -104,8 +104,9 @@ fs::path install_files(const fs::path& directory, const std::vector<ReleaseFile>
   std::vector<OldFile> previous;
   for (const std::string& name : FILES) previous.push_back(read_old(folder / name));
   for (std::size_t i = 0; i < FILES.size(); ++i) {
-    if (previous[i].content)
+    if (previous[i].content) {
       write_file_mode(backup / FILES[i], *previous[i].content, previous[i].mode);
+    }
   }
 
   std::size_t changed = 0;  // FILES[0 .. changed) are written
