@@ -47,9 +47,6 @@ CloseReopen::CloseReopen(DesktopApi& desktop, Target target, StorePoints owner,
       use_enter(use_enter) {
   open_samples.emplace_back(owner.button, d.patch(owner.button));
   open_samples.emplace_back(owner.sold, d.patch(owner.sold));
-  closure_metrics.set("closure_capture_total", 0.0);
-  closure_metrics.set("closure_match_total", 0.0);
-  closure_metrics.set("closure_max_check", 0.0);
 }
 
 void CloseReopen::safe() {
@@ -132,7 +129,7 @@ bool CloseReopen::closing_ui_visible() {
   const ScreenFrame frame =
       capture_reader ? capture_reader->read() : d.region(left, top, width, height);
   const double captured = clock();
-  *closure_metrics.find("closure_capture_total") += elapsed_ms(started, captured);
+  closure_metrics.capture_total_ms += elapsed_ms(started, captured);
 
   safe();
 
@@ -145,9 +142,9 @@ bool CloseReopen::closing_ui_visible() {
     }
   }
   const double finished = clock();
-  *closure_metrics.find("closure_match_total") += elapsed_ms(matching, finished);
-  double& longest = *closure_metrics.find("closure_max_check");
-  longest = std::max(longest, elapsed_ms(started, finished));
+  closure_metrics.match_total_ms += elapsed_ms(matching, finished);
+  closure_metrics.max_check_ms =
+      std::max(closure_metrics.max_check_ms, elapsed_ms(started, finished));
   return visible;
 }
 
@@ -227,9 +224,8 @@ bool CloseReopen::tick_step() {
     return false;
   }
   ++closed_hits;
-  if (!closure_metrics.contains("first_closed_observation")) {
-    closure_metrics.set("first_closed_observation",
-                        round_to(elapsed_ms(*confirmed_at, clock()), 1));
+  if (!closure_metrics.first_closed_observation_ms) {
+    closure_metrics.first_closed_observation_ms = round_to(elapsed_ms(*confirmed_at, clock()), 1);
   }
   if (closed_hits < 2) return false;
   release_capture();

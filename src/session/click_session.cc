@@ -81,6 +81,16 @@ int delay_until(double at, double now, int most) {
   return static_cast<int>(std::clamp(ms, 1.0, static_cast<double>(most)));
 }
 
+// The close worker's figures under their report names, one decimal each.
+void report_closure(const ClosureMetrics& metrics, Marks& out) {
+  out.set("closure_capture_total", round_to(metrics.capture_total_ms, 1));
+  out.set("closure_match_total", round_to(metrics.match_total_ms, 1));
+  out.set("closure_max_check", round_to(metrics.max_check_ms, 1));
+  if (metrics.first_closed_observation_ms) {
+    out.set("first_closed_observation", round_to(*metrics.first_closed_observation_ms, 1));
+  }
+}
+
 }  // namespace
 
 std::string_view speed_phase_text(SpeedPhase phase) {
@@ -197,7 +207,7 @@ void ClickSession::start(const std::optional<Target>& new_target, const Json& ra
   restock_fast_until = 0;
   first_reopen_pair = false;
   restock_events = {};
-  restock_closure_ms = {};
+  restock_closure_ms.reset();
   restock_close_to_ok_ms.reset();
   loop.reset();
 
@@ -387,11 +397,11 @@ Marks ClickSession::restock_timings() const {
 Marks ClickSession::reopen_timings() const {
   Marks result = restock_timings();
   if (restock_close_to_ok_ms) result.set("close_click_to_ok", *restock_close_to_ok_ms);
-  for (const auto& [name, ms] : restock_closure_ms) result.set(name, round_to(ms, 1));
+  if (restock_closure_ms) report_closure(*restock_closure_ms, result);
   // A worker still attached with its close confirmed: the run stopped before it saw the store
   // gone, so its live figures are the latest.
   if (reopen && reopen->confirmed_at) {
-    for (const auto& [name, ms] : reopen->closure_metrics) result.set(name, round_to(ms, 1));
+    report_closure(reopen->closure_metrics, result);
     if (reopen->started_at) {
       result.set("close_click_to_ok", ms_after(*reopen->confirmed_at, *reopen->started_at, 1));
     }

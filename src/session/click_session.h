@@ -227,7 +227,8 @@ class ClickSession {
   // Reopen-phase events; a value may be none (a close worker that never recorded its time).
   OrderedMarks<std::optional<double>> restock_events;
   std::optional<double> restock_close_to_ok_ms;
-  Marks restock_closure_ms;
+  // The close worker's closure figures from the close that began the reopen phase.
+  std::optional<ClosureMetrics> restock_closure_ms;
 
  private:
   const Target& run_target() const;

@@ -14,9 +14,19 @@
 #include <optional>
 #include <string>
 
-#include "session/ordered_marks.h"
-
 namespace varn {
+
+// The closure-detection figures of one close, milliseconds. The session reports them (one
+// decimal) as "closure_capture_total", "closure_match_total", "closure_max_check" and, once seen,
+// "first_closed_observation".
+struct ClosureMetrics {
+  double capture_total_ms = 0;  // grabbing the store's area, all closure checks together
+  double match_total_ms = 0;    // comparing the grabs with the store's patches, all checks
+  double max_check_ms = 0;      // the longest single check
+  // From the confirmation to the first check that saw nothing of the store, one decimal.
+  std::optional<double> first_closed_observation_ms;
+  friend bool operator==(const ClosureMetrics&, const ClosureMetrics&) = default;
+};
 
 // Closes the player's own store once and reports when it is gone.
 class CloseReopenWorker {
@@ -45,9 +55,8 @@ class CloseReopenWorker {
   std::optional<double> started_at;
   // Clock time right after the close confirmation was sent; set once tick() has answered true.
   std::optional<double> confirmed_at;
-  // Closure-detection figures in milliseconds: "closure_capture_total", "closure_match_total",
-  // "closure_max_check" and, once seen, "first_closed_observation".
-  Marks closure_metrics;
+  // Closure-detection figures of this close.
+  ClosureMetrics closure_metrics;
 };
 
 // Lists an item, opens the store, watches it sell out, and hands the run back to the session to

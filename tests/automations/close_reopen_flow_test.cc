@@ -136,8 +136,8 @@ TEST_F(CloseReopenFlowTest, WorkerTimelineAndMetrics) {
   // 10 ms later.
   EXPECT_GE(*w->confirmed_at - *w->started_at, scene.message_delay + 0.01 - 1e-9);
   EXPECT_LE(*w->confirmed_at - *w->started_at, scene.message_delay + 0.021);
-  ASSERT_TRUE(w->closure_metrics.contains("first_closed_observation"));
-  EXPECT_GE(*w->closure_metrics.get("first_closed_observation"), scene.leave_delay * 1000);
+  ASSERT_TRUE(w->closure_metrics.first_closed_observation_ms);
+  EXPECT_GE(*w->closure_metrics.first_closed_observation_ms, scene.leave_delay * 1000);
   EXPECT_EQ(w->stage, "closed");
   EXPECT_FALSE(w->capture_reader);
 }

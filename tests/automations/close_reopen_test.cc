@@ -94,11 +94,7 @@ TEST_F(CloseReopenTest, ConstructionTakesBothPatchesAndStartsFresh) {
   EXPECT_EQ(w->stage, "begin");
   EXPECT_EQ(w->reason, "Preparing one close and reopen.");
   EXPECT_EQ(w->next, 0);
-  std::vector<std::pair<std::string, double>> metrics(w->closure_metrics.begin(),
-                                                      w->closure_metrics.end());
-  EXPECT_EQ(metrics, (std::vector<std::pair<std::string, double>>{{"closure_capture_total", 0.0},
-                                                                  {"closure_match_total", 0.0},
-                                                                  {"closure_max_check", 0.0}}));
+  EXPECT_EQ(w->closure_metrics, ClosureMetrics{});
 }
 
 TEST_F(CloseReopenTest, SafetyCheckInOrder) {
@@ -261,7 +257,7 @@ TEST_F(CloseReopenTest, ClosedStoreNeedsTwoEmptyChecksInARow) {
     clock.advance(0.005);
   }
   EXPECT_EQ(answers, (std::vector<bool>{false, false, false, false, true}));
-  EXPECT_EQ(w->closure_metrics.get("first_closed_observation"), 5.0)
+  EXPECT_EQ(w->closure_metrics.first_closed_observation_ms, 5.0)
       << "the time of the second check, 5 ms after the confirmation";
   EXPECT_EQ(w->reason, "Store window closed. Reopening immediately with the captured permit.");
   EXPECT_EQ(desktop.surfaces_made, 1);
@@ -411,17 +407,34 @@ TEST_F(CloseReopenTest, MetricsAddUpEachCheck) {
     desktop.capture_seconds = seconds;
     w->closing_ui_visible();
   }
-  EXPECT_NEAR(*w->closure_metrics.get("closure_capture_total"), 19.0, 1e-9);
-  EXPECT_NEAR(*w->closure_metrics.get("closure_max_check"), 9.0, 1e-9);
-  EXPECT_EQ(w->closure_metrics.get("closure_match_total"), 0.0);
-  EXPECT_FALSE(w->closure_metrics.contains("first_closed_observation"));
+  EXPECT_NEAR(w->closure_metrics.capture_total_ms, 19.0, 1e-9);
+  EXPECT_NEAR(w->closure_metrics.max_check_ms, 9.0, 1e-9);
+  EXPECT_EQ(w->closure_metrics.match_total_ms, 0.0);
+  EXPECT_FALSE(w->closure_metrics.first_closed_observation_ms);
 
   // A safety check failing inside the check: the capture time counts, the rest does not.
   desktop.capture_seconds = 0.003;
   desktop.point_owner = std::nullopt;
   EXPECT_EQ(error_of([&] { w->closing_ui_visible(); }), kCovered);
-  EXPECT_NEAR(*w->closure_metrics.get("closure_capture_total"), 22.0, 1e-9);
-  EXPECT_NEAR(*w->closure_metrics.get("closure_max_check"), 9.0, 1e-9);
+  EXPECT_NEAR(w->closure_metrics.capture_total_ms, 22.0, 1e-9);
+  EXPECT_NEAR(w->closure_metrics.max_check_ms, 9.0, 1e-9);
+}
+
+// The figures are the caller's to read and to reset: the session copies them, a window may clear
+// them between closes. The checks go on counting from whatever stands there.
+TEST_F(CloseReopenTest, MetricsResetByTheCallerCountAfresh) {
+  auto w = closing();
+  desktop.capture_seconds = 0.004;
+  w->closure_metrics = ClosureMetrics{};
+  EXPECT_FALSE(w->tick());
+  EXPECT_NEAR(w->closure_metrics.capture_total_ms, 4.0, 1e-9);
+  w->closure_metrics = ClosureMetrics{};
+  hide_store();
+  clock.advance(0.005);
+  EXPECT_FALSE(w->tick());
+  EXPECT_NEAR(w->closure_metrics.capture_total_ms, 4.0, 1e-9);
+  EXPECT_NEAR(w->closure_metrics.max_check_ms, 4.0, 1e-9);
+  EXPECT_TRUE(w->closure_metrics.first_closed_observation_ms);
 }
 
 TEST_F(CloseReopenTest, ClockSteppingBackAddsNothing) {
@@ -433,7 +446,7 @@ TEST_F(CloseReopenTest, ClockSteppingBackAddsNothing) {
     return now;
   });
   w.closing_ui_visible();
-  for (const auto& [name, value] : w.closure_metrics) EXPECT_EQ(value, 0.0) << name;
+  EXPECT_EQ(w.closure_metrics, ClosureMetrics{});
 }
 
 TEST_F(CloseReopenTest, EnterGuardRefusesWhileAModifierIsHeld) {

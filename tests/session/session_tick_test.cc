@@ -223,12 +223,13 @@ TEST_F(SessionTickTest, CloseWorkerWorksThenTheReopenStartsAtOnce) {
 
   close.started_at = 1000.0;
   close.confirmed_at = 1000.25;
-  close.closure_metrics.set("closure_capture_total", 3.25);
-  close.closure_metrics.set("first_closed_observation", 9.0);
+  close.closure_metrics.capture_total_ms = 3.25;
+  close.closure_metrics.first_closed_observation_ms = 9.0;
   tick_at(1000.3);
   EXPECT_FALSE(session.reopen);  // dropped
   EXPECT_EQ(session.restock_close_to_ok_ms, std::optional<double>(250.0));
-  EXPECT_EQ(session.restock_closure_ms.get("closure_capture_total"), std::optional<double>(3.25));
+  ASSERT_TRUE(session.restock_closure_ms);
+  EXPECT_EQ(*session.restock_closure_ms, (ClosureMetrics{3.25, 0, 0, 9.0}));
   EXPECT_EQ(event("close_ok"), 1000.25);
   EXPECT_EQ(event("closed_seen"), 1000.3);
   EXPECT_EQ(event("first_permit"), 1000.3);
