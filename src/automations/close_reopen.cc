@@ -161,8 +161,8 @@ bool CloseReopen::tick() {
   }
 }
 
-void CloseReopen::enter_stage(const char* name, double first_step_after) {
-  stage = name;
+void CloseReopen::enter_stage(CloseStage next_stage, double first_step_after) {
+  stage = next_stage;
   deadline = clock() + kStageBudget;
   next = clock() + first_step_after;
 }
@@ -172,48 +172,61 @@ bool CloseReopen::tick_step() {
   const double now = clock();
   if (now < next) return false;
 
-  if (stage == "begin") {
-    for (const auto& [point, sample] : open_samples) {
-      if (!matches(point, sample)) throw ValueError(kOpenChanged);
-    }
-    d.click(owner.button, target.identity());
-    started_at = clock();
-    enter_stage("confirm", kSearchPause);
-    reason = "Waiting for the known close-store confirmation.";
-    return false;
+  switch (stage) {
+    case CloseStage::kBegin:
+      return step_begin();
+    case CloseStage::kConfirm:
+      return step_confirm(now);
+    case CloseStage::kClosed:
+      return step_closed(now);
   }
+  return false;
+}
 
-  if (stage == "confirm") {
-    if (now >= deadline) throw ValueError(kNotRecognized);
-    if (!confirm_header) {
-      ShopDialogMatch match;
-      try {
-        match = find_confirmation();
-      } catch (const ValueError&) {
-        next = now + kSearchPause;  // not seen yet, whatever kept it from being seen
-        return false;
-      }
-      const WindowRect& r = target.rect();
-      confirm_header = moved(match.header, r.left, r.top);
-      confirm_ok = moved(match.ok, r.left, r.top);
-      confirm_sample = d.patch(*confirm_header);
-      if (!distinctive_patch(*confirm_sample)) throw ValueError(kUnclear);
-      next = clock() + kSearchPause;
-      return false;  // the confirmation input waits for a later step
-    }
-    if (use_enter) {
-      d.press_enter(target.identity(), [this] { return confirmation_guard(); });
-    } else {
-      if (!matches(*confirm_header, *confirm_sample)) throw ValueError(kConfirmChanged);
-      safe();
-      d.click(confirm_ok, target.identity());
-    }
-    confirmed_at = clock();
-    enter_stage("closed", kCheckPause);
-    reason = "Close confirmed once. Waiting for the store window to disappear.";
-    // The first closure check follows the confirmation in this same step.
+bool CloseReopen::step_begin() {
+  for (const auto& [point, sample] : open_samples) {
+    if (!matches(point, sample)) throw ValueError(kOpenChanged);
   }
+  d.click(owner.button, target.identity());
+  started_at = clock();
+  enter_stage(CloseStage::kConfirm, kSearchPause);
+  reason = "Waiting for the known close-store confirmation.";
+  return false;
+}
 
+bool CloseReopen::step_confirm(double now) {
+  if (now >= deadline) throw ValueError(kNotRecognized);
+  if (!confirm_header) {
+    ShopDialogMatch match;
+    try {
+      match = find_confirmation();
+    } catch (const ValueError&) {
+      next = now + kSearchPause;  // not seen yet, whatever kept it from being seen
+      return false;
+    }
+    const WindowRect& r = target.rect();
+    confirm_header = moved(match.header, r.left, r.top);
+    confirm_ok = moved(match.ok, r.left, r.top);
+    confirm_sample = d.patch(*confirm_header);
+    if (!distinctive_patch(*confirm_sample)) throw ValueError(kUnclear);
+    next = clock() + kSearchPause;
+    return false;  // the confirmation input waits for a later step
+  }
+  if (use_enter) {
+    d.press_enter(target.identity(), [this] { return confirmation_guard(); });
+  } else {
+    if (!matches(*confirm_header, *confirm_sample)) throw ValueError(kConfirmChanged);
+    safe();
+    d.click(confirm_ok, target.identity());
+  }
+  confirmed_at = clock();
+  enter_stage(CloseStage::kClosed, kCheckPause);
+  reason = "Close confirmed once. Waiting for the store window to disappear.";
+  // The first closure check follows the confirmation in this same step.
+  return step_closed(now);
+}
+
+bool CloseReopen::step_closed(double now) {
   if (now >= deadline) throw ValueError(kNotClosed);
   const double observed_at = clock();
   const bool visible = closing_ui_visible();

@@ -51,10 +51,6 @@ constexpr const char* kGoneUnverified =
 constexpr const char* kSetupRemains =
     "Store is no longer open but its setup remains visible. Inspect it manually.";
 
-// Opening words of the recognisers' "nothing (unique) in view" refusals.
-constexpr std::string_view kNoSale = "No unique TO SELL";
-constexpr std::string_view kNoOwner = "No unique owner store";
-
 // The item sample: 20 × 20 pixels whose top-left corner is 10 left of and 10 above the point.
 constexpr int kItemSide = 20;
 constexpr int kItemHalf = 10;
@@ -74,10 +70,6 @@ constexpr int kVkCtrl = 17;
 constexpr double kFieldSpacing = 28;
 // Positive due steps in a row that "confirm", "opened" and "watch" need.
 constexpr int kSightings = 2;
-
-bool says(const ValueError& error, std::string_view words) {
-  return std::string_view(error.what()).find(words) != std::string_view::npos;
-}
 
 const Target& session_target(const ClickSession& session) {
   if (!session.target) throw ValueError(kNoTargetMessage);
@@ -128,7 +120,7 @@ RelistLoop::RelistLoop(ClickSession& session, const Json& settings)
       config(validated_copy(settings, target)),
       c(read_captures(config)),
       permit_sample(d.patch(target.point())) {
-  stage = "capture";
+  stage = RelistStage::kCapture;
   if (!matches("cash")) throw ValueError(kCashNotSelected);
 }
 
@@ -179,7 +171,7 @@ void RelistLoop::click(std::string_view key) {
   d.click(p, target.identity());
 }
 
-void RelistLoop::advance(std::string_view new_stage, double delay, double timeout) {
+void RelistLoop::advance(RelistStage new_stage, double delay, double timeout) {
   const double now = clock();
   stage = new_stage;
   next = now + delay;
@@ -202,7 +194,7 @@ void RelistLoop::begin() {
   safe();
   (void)owner(d.frame(target.identity()));
   if (!matches("open")) throw ValueError(kNotSetupState);
-  advance("etc");
+  advance(RelistStage::kEtc);
 }
 
 bool RelistLoop::disabled_open(const ScreenFrame& frame) {
@@ -245,9 +237,8 @@ bool RelistLoop::open_guard() {
 std::optional<SalePoints> RelistLoop::visible_sale() {
   try {
     return sale();
-  } catch (const ValueError& error) {
-    if (says(error, kNoSale)) return std::nullopt;
-    throw;
+  } catch (const NoUniqueSaleDialog&) {
+    return std::nullopt;
   }
 }
 
@@ -255,16 +246,15 @@ bool RelistLoop::store_in_view(const ScreenFrame& frame) {
   try {
     (void)owner(frame);
     return true;
-  } catch (const ValueError& error) {
-    if (says(error, kNoOwner)) return false;
-    throw;
+  } catch (const NoUniqueOwnerStore&) {
+    return false;
   }
 }
 
 void RelistLoop::set_status() {
   std::string& text = s.reason;
   text.assign("Relisting loop: ");
-  text.append(stage);
+  text.append(stage_text(stage));
   text.append(" | verified openings: ");
   text.append(std::to_string(cycles));
   text.push_back('.');
@@ -276,34 +266,49 @@ bool RelistLoop::tick() {
   safe();
   const double now = clock();
   if (now < next) return false;
-  const bool idle = stage == "capture";
-  if (!idle && stage != "watch" && now >= deadline) {
-    throw ValueError("Relisting step timed out: " + stage +
+  const bool idle = stage == RelistStage::kCapture;
+  if (!idle && stage != RelistStage::kWatch && now >= deadline) {
+    throw ValueError("Relisting step timed out: " + std::string(stage_text(stage)) +
                      ". Inspect the game before restarting.");
   }
   set_status();
   next = now + kStepSpacing;
 
-  if (idle) return false;
-  if (stage == "etc") return step_etc();
-  if (stage == "item") return step_item();
-  if (stage == "item_second") return step_item_second();
-  if (stage == "sale") return step_sale();
-  if (stage == "quantity") return step_field(false);
-  if (stage == "price") return step_field(true);
-  if (stage == "sale_ok") return step_sale_ok();
-  if (stage == "listed") return step_listed();
-  if (stage == "cash") return step_cash();
-  if (stage == "confirm") return step_confirm();
-  if (stage == "opened") return step_opened();
-  if (stage == "watch") return step_watch();
-  return false;  // a stage of no cycle waits for its deadline
+  switch (stage) {
+    case RelistStage::kCapture:
+      return false;
+    case RelistStage::kEtc:
+      return step_etc();
+    case RelistStage::kItem:
+      return step_item();
+    case RelistStage::kItemSecond:
+      return step_item_second();
+    case RelistStage::kSale:
+      return step_sale();
+    case RelistStage::kQuantity:
+      return step_field(false);
+    case RelistStage::kPrice:
+      return step_field(true);
+    case RelistStage::kSaleOk:
+      return step_sale_ok();
+    case RelistStage::kListed:
+      return step_listed();
+    case RelistStage::kCash:
+      return step_cash();
+    case RelistStage::kConfirm:
+      return step_confirm();
+    case RelistStage::kOpened:
+      return step_opened();
+    case RelistStage::kWatch:
+      return step_watch();
+  }
+  return false;
 }
 
 bool RelistLoop::step_etc() {
   (void)owner(d.frame(target.identity()));
   click("etc");
-  advance("item");
+  advance(RelistStage::kItem);
   return false;
 }
 
@@ -313,7 +318,7 @@ bool RelistLoop::step_item() {
   (void)owner(d.frame(target.identity()));
   click("item");
   item_click_at = clock();
-  advance("item_second", kSecondClickDelay);
+  advance(RelistStage::kItemSecond, kSecondClickDelay);
   return false;
 }
 
@@ -321,20 +326,20 @@ bool RelistLoop::step_item_second() {
   if (std::optional<SalePoints> found = visible_sale()) {
     // The dialog opened on the first click: no second click.
     sale_points = *found;
-    advance("quantity");
+    advance(RelistStage::kQuantity);
     return false;
   }
   if (!matches("item")) throw ValueError(kItemChanged);
   if (clock() - item_click_at.value_or(0) > kLatestSecondClick) throw ValueError(kLateClick);
   click("item");
-  advance("sale");
+  advance(RelistStage::kSale);
   return false;
 }
 
 bool RelistLoop::step_sale() {
   if (std::optional<SalePoints> found = visible_sale()) {
     sale_points = *found;
-    advance("quantity");
+    advance(RelistStage::kQuantity);
   }
   return false;
 }
@@ -353,7 +358,7 @@ bool RelistLoop::step_field(bool price) {
   selecting = false;
   const Json& text = config.at(price ? "price" : "quantity");
   d.type_text(text.get_ref<const std::string&>(), target.identity(), sale_guard_fn());
-  advance(price ? "sale_ok" : "price");
+  advance(price ? RelistStage::kSaleOk : RelistStage::kPrice);
   return false;
 }
 
@@ -369,7 +374,7 @@ bool RelistLoop::step_sale_ok() {
   if (!sale_readback_matches(config, frame, points, scale)) throw ValueError(kReadback);
   safe();
   d.click(sale_points->ok, target.identity());
-  advance("listed");
+  advance(RelistStage::kListed);
   return false;
 }
 
@@ -378,8 +383,7 @@ bool RelistLoop::step_listed() {
   try {
     (void)detect_sale_dialog(frame);
     return false;  // still open
-  } catch (const ValueError& error) {
-    if (!says(error, kNoSale)) throw;
+  } catch (const NoUniqueSaleDialog&) {
   }
   if (!dialog_panels(frame).empty()) throw ValueError(kUnknownAfterListing);
   try {
@@ -388,7 +392,7 @@ bool RelistLoop::step_listed() {
     return false;  // the store is not back in view (or not in place) yet
   }
   click("cash");
-  advance("cash");
+  advance(RelistStage::kCash);
   return false;
 }
 
@@ -398,7 +402,7 @@ bool RelistLoop::step_cash() {
   if (!matches("open")) throw ValueError(kOpenChanged);
   click("open");
   const bool confirm = config.at("confirm").get<bool>();
-  advance(confirm ? "confirm" : "opened", kStageDelay, kOpeningTimeout);
+  advance(confirm ? RelistStage::kConfirm : RelistStage::kOpened, kStageDelay, kOpeningTimeout);
   return false;
 }
 
@@ -413,7 +417,7 @@ bool RelistLoop::step_confirm() {
     return false;
   }
   click("confirm_ok");
-  advance("opened", kStageDelay, kOpeningTimeout);
+  advance(RelistStage::kOpened, kStageDelay, kOpeningTimeout);
   return false;
 }
 
@@ -442,7 +446,7 @@ bool RelistLoop::step_opened() {
   watch_samples = {{store.button, patch_sample(frame, store.button)},
                    {store.sold, patch_sample(frame, store.sold)}};
   cycles += 1;
-  advance("watch");
+  advance(RelistStage::kWatch);
   return false;
 }
 
@@ -460,7 +464,7 @@ bool RelistLoop::step_watch() {
     throw ValueError(kGoneUnverified);
   }
   if (++hits < kSightings) return false;
-  stage = "capture";
+  stage = RelistStage::kCapture;
   hits = 0;
   return true;
 }

@@ -106,7 +106,7 @@ class SaleDialogSearch {
     for (int y = 0; y < frame_.height; y += kStep) {
       scan_row(frame_, y, [&](int start, int last) { examine(start, last, y); });
     }
-    if (results_.size() != 1) throw ValueError(kNoSaleDialogMessage);
+    if (results_.size() != 1) throw NoUniqueSaleDialog();
     return results_.front();
   }
 

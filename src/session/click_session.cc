@@ -36,8 +36,6 @@ constexpr const char* kUnavailableAfterNaming =
     "Varn unavailable after naming. Dismissing the message and retrying.";
 constexpr const char* kModifierDuringMessage = "Chat stopped: modifier pressed during a message.";
 constexpr const char* kManualChatKey = "Chat stopped: manual Enter or arrow input detected.";
-constexpr const char* kRelistingCapture = "capture";
-constexpr const char* kCloseWorkerClosed = "closed";
 
 // Seconds.
 constexpr double kModifierWait = 0.04;
@@ -413,10 +411,10 @@ int ClickSession::poll_delay_ms() const {
   if (!active) return kIdlePollMs;
   const double now = clock();
   if (chat_mode) return delay_until(next, now, kChatPollMs);
-  if (reopen && reopen->stage == kCloseWorkerClosed) {
+  if (reopen && reopen->stage == CloseStage::kClosed) {
     return delay_until(reopen->next, now, kRunPollMs);
   }
-  if (reopen || name_result_deadline != 0 || (loop && loop->stage != kRelistingCapture)) {
+  if (reopen || name_result_deadline != 0 || (loop && loop->stage != RelistStage::kCapture)) {
     return kRunPollMs;
   }
   double deadline = pickup_mode && pickup_down ? pickup_release_at : next;
@@ -523,7 +521,7 @@ void ClickSession::step() {
 
   // The relisting worker in charge: no time limit, break, modifier or dialog check of the session
   // applies; the worker's own guards do.
-  if (loop && loop->stage != kRelistingCapture) {
+  if (loop && loop->stage != RelistStage::kCapture) {
     if (!loop->tick()) return;
     // Handed back: the store is gone and is reopened with the permit. A relisting run carries
     // both handlers, but a run without one must not fail here.

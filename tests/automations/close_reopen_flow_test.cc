@@ -138,7 +138,7 @@ TEST_F(CloseReopenFlowTest, WorkerTimelineAndMetrics) {
   EXPECT_LE(*w->confirmed_at - *w->started_at, scene.message_delay + 0.021);
   ASSERT_TRUE(w->closure_metrics.first_closed_observation_ms);
   EXPECT_GE(*w->closure_metrics.first_closed_observation_ms, scene.leave_delay * 1000);
-  EXPECT_EQ(w->stage, "closed");
+  EXPECT_EQ(w->stage, CloseStage::kClosed);
   EXPECT_FALSE(w->capture_reader);
 }
 
@@ -148,7 +148,7 @@ TEST_F(CloseReopenFlowTest, FirstClosureCheckFollowsTheConfirmationAtOnce) {
   clock.set(w->next);
   EXPECT_FALSE(w->tick());
   EXPECT_EQ(kinds(), (std::vector<std::string>{"click", "click"}));
-  EXPECT_EQ(w->stage, "closed");
+  EXPECT_EQ(w->stage, CloseStage::kClosed);
   EXPECT_EQ(desktop.surface_reads, 1) << "checked in the confirming step";
   EXPECT_EQ(w->next, clock.now() + 0.005);
   EXPECT_EQ(w->reason, "Close confirmed once. Waiting for the store window to disappear.");
@@ -243,7 +243,7 @@ TEST_F(CloseReopenFlowTest, SearchConvertsRegionPointsToWindowPoints) {
   EXPECT_EQ(match.header, (Point{656, 248}));
   EXPECT_EQ(desktop.frame_calls, 0) << "the centred rectangle sufficed";
 
-  w->stage = "confirm";
+  w->stage = CloseStage::kConfirm;
   w->deadline = clock.now() + 2.5;
   EXPECT_FALSE(w->tick());
   EXPECT_EQ(w->confirm_header, (Point{756, 298}));

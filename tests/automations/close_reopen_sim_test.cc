@@ -87,7 +87,7 @@ class CloseReopenSimTest : public SimRunFixture {
   // leave, when it recognised the confirmation; then the scenario's own hook.
   void after_each_tick() override {
     if (CloseReopen* w = worker()) {
-      if (w->stage == "closed") closed_hits.push_back(w->closed_hits);
+      if (w->stage == CloseStage::kClosed) closed_hits.push_back(w->closed_hits);
       if (w->confirm_header && !recognised_at) recognised_at = clock.now();
     }
     if (each_step) each_step();

@@ -69,7 +69,7 @@ class CloseReopenTest : public ::testing::Test {
   // leaves it, without a recognised message.
   std::unique_ptr<CloseReopen> closing() {
     auto w = make();
-    w->stage = "closed";
+    w->stage = CloseStage::kClosed;
     w->started_at = clock.now();
     w->confirmed_at = clock.now();
     w->deadline = clock.now() + 2.5;
@@ -91,7 +91,8 @@ TEST_F(CloseReopenTest, ConstructionTakesBothPatchesAndStartsFresh) {
   EXPECT_EQ(w->open_samples[0].first, store.button);
   EXPECT_EQ(w->open_samples[1].first, store.sold);
   EXPECT_EQ(w->open_samples[0].second, desktop.patch(store.button));
-  EXPECT_EQ(w->stage, "begin");
+  EXPECT_EQ(w->stage, CloseStage::kBegin);
+  EXPECT_EQ(stage_text(w->stage), "begin");
   EXPECT_EQ(w->reason, "Preparing one close and reopen.");
   EXPECT_EQ(w->next, 0);
   EXPECT_EQ(w->closure_metrics, ClosureMetrics{});
@@ -159,7 +160,7 @@ TEST_F(CloseReopenTest, EmergencyStopBeforeTheFirstStepSendsNothing) {
   desktop.down = {17, 18, 88};
   EXPECT_EQ(error_of([&] { w->tick(); }), kEmergency);
   EXPECT_TRUE(desktop.log.empty());
-  EXPECT_EQ(w->stage, "begin");
+  EXPECT_EQ(w->stage, CloseStage::kBegin);
   EXPECT_FALSE(w->started_at);
 }
 
@@ -180,7 +181,7 @@ TEST_F(CloseReopenTest, FirstStepClicksCloseStoreOnce) {
   ASSERT_EQ(desktop.log.size(), 1u);
   EXPECT_EQ(desktop.log[0].kind, "click");
   EXPECT_EQ(desktop.log[0].point, store.button);
-  EXPECT_EQ(w->stage, "confirm");
+  EXPECT_EQ(w->stage, CloseStage::kConfirm);
   EXPECT_EQ(w->started_at, 1000.5);
   EXPECT_DOUBLE_EQ(w->deadline, 1003.0);
   EXPECT_DOUBLE_EQ(w->next, 1000.51);

@@ -37,14 +37,14 @@ TEST_P(PollDelayTableTest, FirstRuleThatApplies) {
   EXPECT_EQ(session.poll_delay_ms(), GetParam().delay_ms);
 }
 
-void close_worker(ClickSession& s, const char* stage, double next) {
+void close_worker(ClickSession& s, CloseStage stage, double next) {
   auto worker = std::make_unique<ScriptedCloseWorker>();
   worker->stage = stage;
   worker->next = next;
   s.reopen = std::move(worker);
 }
 
-void relist_worker(ClickSession& s, const char* stage) {
+void relist_worker(ClickSession& s, RelistStage stage) {
   auto worker = std::make_unique<ScriptedRelistWorker>();
   worker->stage = stage;
   s.loop = std::move(worker);
@@ -80,14 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   1},
         DelayCase{"CloseWorkerClosed",
-                  [](PollDelayTest&, ClickSession& s) { close_worker(s, "closed", kNow + 0.0022); },
+                  [](PollDelayTest&, ClickSession& s) { close_worker(s, CloseStage::kClosed, kNow + 0.0022); },
                   3},
         DelayCase{"CloseWorkerConfirm",
-                  [](PollDelayTest&, ClickSession& s) { close_worker(s, "confirm", kNow); }, 5},
+                  [](PollDelayTest&, ClickSession& s) { close_worker(s, CloseStage::kConfirm, kNow); }, 5},
         DelayCase{"RelistingInCaptureDoesNotForce5",
-                  [](PollDelayTest&, ClickSession& s) { relist_worker(s, "capture"); }, 1},
+                  [](PollDelayTest&, ClickSession& s) { relist_worker(s, RelistStage::kCapture); }, 1},
         DelayCase{"RelistingInCharge",
-                  [](PollDelayTest&, ClickSession& s) { relist_worker(s, "sale"); }, 5},
+                  [](PollDelayTest&, ClickSession& s) { relist_worker(s, RelistStage::kSale); }, 5},
         DelayCase{"NameResultWatch",
                   [](PollDelayTest&, ClickSession& s) { s.name_result_deadline = kNow + 4; }, 5},
         DelayCase{"RightAfterStart", [](PollDelayTest&, ClickSession&) {}, 1},

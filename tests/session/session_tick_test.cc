@@ -299,7 +299,7 @@ TEST_F(SessionTickTest, RelistingWorkerInChargeIgnoresLimitAndModifiers) {
   session.start(game_target(), 4, 20);
   auto worker = std::make_unique<ScriptedRelistWorker>();
   ScriptedRelistWorker& relist = *worker;
-  relist.stage = "sale";
+  relist.stage = RelistStage::kSale;
   session.loop = std::move(worker);
   tick_at(1030.0);
   desktop.down.insert(16);
@@ -320,7 +320,7 @@ TEST_F(SessionTickTest, RelistingHandBackResetsTheHandlersAndReopens) {
   retry.next = 1005.0;
   retry.retry_marks.set("first_seen", 998.0);
   auto worker = std::make_unique<ScriptedRelistWorker>();
-  worker->stage = "watch";
+  worker->stage = RelistStage::kWatch;
   worker->answers = {true};
   session.loop = std::move(worker);
   session.name_result_deadline = 1003.0;
@@ -360,7 +360,7 @@ TEST_P(HandBackHandlersTest, ReopensWithWhicheverHandlerIsArmed) {
     retry.next = 1005.0;
   }
   auto worker = std::make_unique<ScriptedRelistWorker>();
-  worker->stage = "watch";
+  worker->stage = RelistStage::kWatch;
   worker->answers = {true};
   session.loop = std::move(worker);
   tick_at(1000.0);
@@ -387,7 +387,7 @@ TEST_F(SessionTickTest, RelistingWorkerErrorStopsTheRun) {
   session.start(game_target(), 4, 20);
   auto worker = std::make_unique<ScriptedRelistWorker>();
   ScriptedRelistWorker& relist = *worker;
-  relist.stage = "sale";
+  relist.stage = RelistStage::kSale;
   relist.failure = "Relisting stopped: TO SELL dialog changed.";
   session.loop = std::move(worker);
   tick_at(1000.0);

@@ -65,7 +65,7 @@ TEST_F(TimingRecordsTest, ReopenAddsTheClosingSide) {
 // A stop while the worker waits for the store to go: no reopen yet, but the worker's figures.
 TEST_F(TimingRecordsTest, StopDuringTheWorkersLastStage) {
   auto worker = std::make_unique<ScriptedCloseWorker>();
-  worker->stage = "closed";
+  worker->stage = CloseStage::kClosed;
   worker->started_at = 10.0;
   worker->confirmed_at = 10.3456;
   worker->closure_metrics.capture_total_ms = 4.56;

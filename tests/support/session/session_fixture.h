@@ -102,7 +102,7 @@ class ScriptedRelistWorker : public RelistWorker {
   }
   void begin() override {
     ++begins;
-    stage = "sale";
+    stage = RelistStage::kSale;
   }
 
   std::deque<bool> answers;
