@@ -9,8 +9,4 @@ Clock monotonic_clock() {
   };
 }
 
-WallClock system_wall_clock() {
-  return [] { return std::chrono::system_clock::now(); };
-}
-
 }  // namespace varn

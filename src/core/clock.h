@@ -17,6 +17,5 @@ using Clock = std::function<double()>;
 using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
 Clock monotonic_clock();
-WallClock system_wall_clock();
 
 }  // namespace varn

@@ -450,11 +450,6 @@ void World::set_process(std::uint32_t pid, ProcessState state) {
   state_->processes[pid] = state;
 }
 
-void World::remove_process(std::uint32_t pid) {
-  std::lock_guard lock(state_->mutex);
-  state_->processes.erase(pid);
-}
-
 std::uint32_t World::self_pid() const { return host_pid(); }
 
 std::size_t World::open_kernel_handles() const {

@@ -216,7 +216,6 @@ class World {
   // --- kernel32 / psapi -----------------------------------------------------------------------
   // Processes the model knows besides the program itself and the owners of windows (which run).
   void set_process(std::uint32_t pid, ProcessState state);
-  void remove_process(std::uint32_t pid);
   // The program's own process id as OpenProcess sees it (this machine's pid).
   std::uint32_t self_pid() const;
   std::size_t open_kernel_handles() const;  // handles from OpenProcess not closed
