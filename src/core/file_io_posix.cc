@@ -11,30 +11,9 @@
 
 namespace varn {
 
-namespace {
+using file_io_detail::Fd;
 
-// Owns a file descriptor for the duration of one call.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the close's own error (a deferred write error shows here).
-  int close() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-}  // namespace
+int file_io_detail::close_descriptor(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
 std::optional<std::string> read_capped(const std::filesystem::path& path, std::size_t cap) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
