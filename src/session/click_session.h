@@ -110,6 +110,10 @@ class ClickSession {
   // player presses Enter, Up or Down, otherwise sends the next key once it is due.
   void tick_chat(double now);
 
+  // One pickup step at `now` (the clock reading of the session step): releases Z once its 30 ms
+  // are up, otherwise presses it once the next press is due.
+  void tick_pickup(double now);
+
   // The guard of every key the pickup and chat modes send: check_target (its ValueError passes
   // on), then true only while the stop keys are not all held and no modifier is down.
   bool pickup_guard();
