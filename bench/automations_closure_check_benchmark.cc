@@ -13,7 +13,7 @@
 #include "support/automations/sale_dialog_painter.h"
 #include "support/automations/screen_desktop.h"
 #include "support/fake_clock.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/reference_renderer.h"
 
 namespace varn {
 namespace {

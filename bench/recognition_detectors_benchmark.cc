@@ -13,8 +13,8 @@
 #include "recognition/feature_tables.h"
 #include "recognition/owner_store.h"
 #include "recognition/shop_dialog.h"
-#include "support/recognition/frame_paint.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/frame_paint.h"
+#include "reference/reference_renderer.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "session/auto_name.h"
 #include "session/auto_retry.h"
 #include "support/automations/relist_fixture.h"
-#include "support/recognition/frame_paint.h"
+#include "reference/frame_paint.h"
 #include "support/session/run_harness.h"
 
 namespace varn {

@@ -7,8 +7,8 @@
 
 #include "recognition/owner_text.h"
 #include "support/desktop/sim_desktop.h"
-#include "support/recognition/frame_paint.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/frame_paint.h"
+#include "reference/reference_renderer.h"
 
 namespace varn {
 namespace {

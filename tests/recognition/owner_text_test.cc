@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "recognition/feature_tables.h"
-#include "support/recognition/frame_paint.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/frame_paint.h"
+#include "reference/reference_renderer.h"
 
 namespace varn {
 namespace {

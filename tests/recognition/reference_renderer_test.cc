@@ -1,4 +1,4 @@
-#include "support/recognition/reference_renderer.h"
+#include "reference/reference_renderer.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "recognition/dialog_panels.h"
 #include "recognition/owner_store.h"
 #include "recognition/pixel_classes.h"
-#include "support/recognition/frame_paint.h"
+#include "reference/frame_paint.h"
 
 namespace varn::reference {
 namespace {

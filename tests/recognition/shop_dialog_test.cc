@@ -10,8 +10,8 @@
 
 #include "core/rounding.h"
 #include "recognition/scale_factors.h"
-#include "support/recognition/frame_paint.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/frame_paint.h"
+#include "reference/reference_renderer.h"
 
 namespace varn {
 namespace {

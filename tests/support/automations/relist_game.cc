@@ -6,8 +6,8 @@
 
 #include "automations/sale_dialog.h"
 #include "automations/sale_mask.h"
-#include "support/recognition/frame_paint.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/frame_paint.h"
+#include "reference/reference_renderer.h"
 
 namespace varn::testing {
 namespace {

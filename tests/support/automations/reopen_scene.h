@@ -16,7 +16,7 @@
 #include "automations/close_reopen.h"
 #include "support/automations/screen_desktop.h"
 #include "support/fake_clock.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/reference_renderer.h"
 
 namespace varn::testing {
 

@@ -5,7 +5,7 @@
 #include "core/error.h"
 #include "desktop/capture_limits.h"
 #include "desktop/patch_grid.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/reference_renderer.h"
 
 namespace varn::testing {
 namespace {

@@ -1,10 +1,10 @@
-#include "support/recognition/reference_renderer.h"
+#include "reference/reference_renderer.h"
 
 #include <vector>
 
 #include "core/rounding.h"
-#include "support/recognition/bitmap_font.h"
-#include "support/recognition/frame_paint.h"
+#include "reference/bitmap_font.h"
+#include "reference/frame_paint.h"
 
 namespace varn::reference {
 namespace {
