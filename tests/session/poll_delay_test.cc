@@ -184,7 +184,7 @@ TEST_F(PollDelayTest, ChangesNothing) {
   EXPECT_EQ(session.poll_delay_ms(), 3);
   EXPECT_EQ(session.poll_delay_ms(), 3);
   EXPECT_EQ(session.next, next);
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
 }
 
 }  // namespace
