@@ -208,6 +208,16 @@ std::vector<WindowRect> GameScreen::grabs() const {
   return out;
 }
 
+int GameScreen::region_grabs() const {
+  return static_cast<int>(world.call_count("CreateCompatibleBitmap"));
+}
+
+int GameScreen::surfaces_made() const {
+  const std::vector<sim::Call> made = world.calls("CreateDIBSection");
+  return static_cast<int>(
+      std::count_if(made.begin(), made.end(), [](const sim::Call& c) { return c.result != 0; }));
+}
+
 int GameScreen::grabs_of(int width, int height) const {
   int n = 0;
   for (const WindowRect& r : grabs()) n += r.width() == width && r.height() == height;

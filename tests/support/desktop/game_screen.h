@@ -103,6 +103,10 @@ class GameScreen {
   // `width` × `height`.
   std::vector<WindowRect> grabs() const;
   int grabs_of(int width, int height) const;
+  // Captures made through Desktop::region (frames and patches are regions too), and the closure
+  // capture surfaces made (their pixel sections created).
+  int region_grabs() const;
+  int surfaces_made() const;
   // The precise timer's outstanding 1 ms requests.
   int timer_requests() const { return world.timer_requests(1); }
 

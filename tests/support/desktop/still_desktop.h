@@ -46,10 +46,24 @@ class StillDesktop final : public DesktopApi {
   ScreenFrame frame(const WindowIdentity&) override {
     return dark(kGameRect.width(), kGameRect.height());
   }
-  std::unique_ptr<ClosureCapture> closure_capture(int, int, int, int) override { return nullptr; }
+  // A surface whose reads are dark frames of its size.
+  std::unique_ptr<ClosureCapture> closure_capture(int, int, int width, int height) override {
+    return std::make_unique<Capture>(width, height);
+  }
   ScreenFrame region(int, int, int width, int height) override { return dark(width, height); }
 
  private:
+  class Capture final : public ClosureCapture {
+   public:
+    Capture(int width, int height) : width_(width), height_(height) {}
+    ScreenFrame read() override { return dark(width_, height_); }
+    void close() override {}
+
+   private:
+    int width_;
+    int height_;
+  };
+
   static ScreenFrame dark(int width, int height) {
     ScreenFrame frame{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
     return frame;
