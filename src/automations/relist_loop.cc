@@ -112,21 +112,21 @@ bool item_match(const std::vector<Rgb>& saved, const std::vector<Rgb>& live) {
 
 }  // namespace
 
-RelistLoop::RelistLoop(ClickSession& session, const Json& settings)
-    : s(session),
-      d(session.desktop),
-      target(session_target(session)),
-      clock(session.clock),
+RelistLoop::RelistLoop(ClickSession& session_, const Json& settings)
+    : session(session_),
+      desktop(session_.desktop),
+      target(session_target(session_)),
+      clock(session_.clock),
       config(validated_copy(settings, target)),
-      c(read_captures(config)),
-      permit_sample(d.patch(target.point())) {
+      captures(read_captures(config)),
+      permit_sample(desktop.patch(target.point())) {
   stage = RelistStage::kCapture;
   if (!matches("cash")) throw ValueError(kCashNotSelected);
 }
 
 const LoopCapture& RelistLoop::capture(std::string_view key) const {
-  const auto found = c.find(key);
-  if (found == c.end()) throw ValueError(kBadCaptures);
+  const auto found = captures.find(key);
+  if (found == captures.end()) throw ValueError(kBadCaptures);
   return found->second;
 }
 
@@ -135,20 +135,20 @@ Point RelistLoop::screen_point(Point frame_point) const {
 }
 
 bool RelistLoop::safe() {
-  s.check_target();
-  if (!s.active || held(d, s.stop_keys)) throw ValueError(kStoppedByUser);
-  if (d.owner(capture("open").point) != target.identity()) throw ValueError(kOpenCovered);
+  session.check_target();
+  if (!session.active || held(desktop, session.stop_keys)) throw ValueError(kStoppedByUser);
+  if (desktop.owner(capture("open").point) != target.identity()) throw ValueError(kOpenCovered);
   for (const KeyName& modifier : MODIFIERS) {
     if (modifier.code == kVkCtrl && selecting) continue;  // the worker's own Ctrl+A
-    if (d.pressed(modifier.code)) throw ValueError(kModifiers);
+    if (desktop.pressed(modifier.code)) throw ValueError(kModifiers);
   }
   return true;
 }
 
 std::vector<Rgb> RelistLoop::pixels(std::string_view key) {
   const Point p = capture(key).point;
-  if (key != "item") return d.patch(p);
-  const ScreenFrame area = d.region(p.x - kItemHalf, p.y - kItemHalf, kItemSide, kItemSide);
+  if (key != "item") return desktop.patch(p);
+  const ScreenFrame area = desktop.region(p.x - kItemHalf, p.y - kItemHalf, kItemSide, kItemSide);
   std::vector<Rgb> out;
   out.reserve(kItemColours);
   for (int y = 0; y < kItemSide; ++y) {
@@ -167,8 +167,8 @@ bool RelistLoop::matches(std::string_view key) {
 void RelistLoop::click(std::string_view key) {
   safe();
   const Point p = capture(key).point;
-  if (d.owner(p) != target.identity()) throw ValueError(kControlCovered);
-  d.click(p, target.identity());
+  if (desktop.owner(p) != target.identity()) throw ValueError(kControlCovered);
+  desktop.click(p, target.identity());
 }
 
 void RelistLoop::advance(RelistStage new_stage, double delay, double timeout) {
@@ -192,7 +192,7 @@ OwnerStoreMatch RelistLoop::owner(const ScreenFrame& frame) {
 
 void RelistLoop::begin() {
   safe();
-  (void)owner(d.frame(target.identity()));
+  (void)owner(desktop.frame(target.identity()));
   if (!matches("open")) throw ValueError(kNotSetupState);
   advance(RelistStage::kEtc);
 }
@@ -207,7 +207,7 @@ bool RelistLoop::disabled_open(const ScreenFrame& frame) {
 
 SalePoints RelistLoop::sale() {
   safe();
-  const SalePoints found = detect_sale_dialog(d.frame(target.identity()));
+  const SalePoints found = detect_sale_dialog(desktop.frame(target.identity()));
   return {screen_point(found.quantity), screen_point(found.price), screen_point(found.ok),
           screen_point(found.header)};
 }
@@ -252,7 +252,7 @@ bool RelistLoop::store_in_view(const ScreenFrame& frame) {
 }
 
 void RelistLoop::set_status() {
-  std::string& text = s.reason;
+  std::string& text = session.reason;
   text.assign("Relisting loop: ");
   text.append(stage_text(stage));
   text.append(" | verified openings: ");
@@ -306,7 +306,7 @@ bool RelistLoop::tick() {
 }
 
 bool RelistLoop::step_etc() {
-  (void)owner(d.frame(target.identity()));
+  (void)owner(desktop.frame(target.identity()));
   click("etc");
   advance(RelistStage::kItem);
   return false;
@@ -315,7 +315,7 @@ bool RelistLoop::step_etc() {
 bool RelistLoop::step_item() {
   if (!matches("etc")) return false;  // the Etc tab does not show yet
   if (!matches("item")) throw ValueError(kItemMissing);
-  (void)owner(d.frame(target.identity()));
+  (void)owner(desktop.frame(target.identity()));
   click("item");
   item_click_at = clock();
   advance(RelistStage::kItemSecond, kSecondClickDelay);
@@ -347,24 +347,24 @@ bool RelistLoop::step_sale() {
 bool RelistLoop::step_field(bool price) {
   if (!sale_guard()) throw ValueError(kFieldChanged);
   const SalePoints& points = *sale_points;
-  d.click(price ? points.price : points.quantity, target.identity());
+  desktop.click(price ? points.price : points.quantity, target.identity());
   selecting = true;
   try {
-    d.press_scans({kScanCtrl, kScanA}, target.identity(), sale_guard_fn());
+    desktop.press_scans({kScanCtrl, kScanA}, target.identity(), sale_guard_fn());
   } catch (...) {
     selecting = false;
     throw;
   }
   selecting = false;
   const Json& text = config.at(price ? "price" : "quantity");
-  d.type_text(text.get_ref<const std::string&>(), target.identity(), sale_guard_fn());
+  desktop.type_text(text.get_ref<const std::string&>(), target.identity(), sale_guard_fn());
   advance(price ? RelistStage::kSaleOk : RelistStage::kPrice);
   return false;
 }
 
 bool RelistLoop::step_sale_ok() {
   if (!sale_guard()) throw ValueError(kSaleChanged);
-  const ScreenFrame frame = d.frame(target.identity());
+  const ScreenFrame frame = desktop.frame(target.identity());
   const SalePoints points = detect_sale_dialog(frame);
   const double scale = (points.price.y - points.quantity.y) / kFieldSpacing;
   const SalePoints on_screen{screen_point(points.quantity), screen_point(points.price),
@@ -373,13 +373,13 @@ bool RelistLoop::step_sale_ok() {
   // One readback per cycle: a mismatch is never retried.
   if (!sale_readback_matches(config, frame, points, scale)) throw ValueError(kReadback);
   safe();
-  d.click(sale_points->ok, target.identity());
+  desktop.click(sale_points->ok, target.identity());
   advance(RelistStage::kListed);
   return false;
 }
 
 bool RelistLoop::step_listed() {
-  const ScreenFrame frame = d.frame(target.identity());
+  const ScreenFrame frame = desktop.frame(target.identity());
   try {
     (void)detect_sale_dialog(frame);
     return false;  // still open
@@ -398,7 +398,7 @@ bool RelistLoop::step_listed() {
 
 bool RelistLoop::step_cash() {
   if (!matches("cash")) return false;  // the Cash tab does not show yet
-  (void)owner(d.frame(target.identity()));
+  (void)owner(desktop.frame(target.identity()));
   if (!matches("open")) throw ValueError(kOpenChanged);
   click("open");
   const bool confirm = config.at("confirm").get<bool>();
@@ -422,7 +422,7 @@ bool RelistLoop::step_confirm() {
 }
 
 bool RelistLoop::step_opened() {
-  const ScreenFrame frame = d.frame(target.identity());
+  const ScreenFrame frame = desktop.frame(target.identity());
   OwnerStoreMatch store;
   try {
     store = owner(frame);
@@ -451,7 +451,7 @@ bool RelistLoop::step_opened() {
 }
 
 bool RelistLoop::step_watch() {
-  const ScreenFrame frame = d.frame(target.identity());
+  const ScreenFrame frame = desktop.frame(target.identity());
   if (!dialog_panels(frame).empty()) throw ValueError(kUnknownWhileWatching);
   if (store_in_view(frame)) {
     hits = 0;
@@ -460,7 +460,7 @@ bool RelistLoop::step_watch() {
   }
   // The store is not recognised: gone, unless its controls are still on screen.
   if (owner_controls_remain(watch_samples, frame)) throw ValueError(kControlsRemain);
-  if (!matches("cash") || !patch_match(permit_sample, d.patch(target.point()))) {
+  if (!matches("cash") || !patch_match(permit_sample, desktop.patch(target.point()))) {
     throw ValueError(kGoneUnverified);
   }
   if (++hits < kSightings) return false;

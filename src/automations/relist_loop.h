@@ -115,14 +115,14 @@ class RelistLoop : public RelistWorker {
   bool tick() override;
 
   // --- State (`stage` is inherited) ---
-  ClickSession& s;
-  DesktopApi& d;
+  ClickSession& session;
+  DesktopApi& desktop;
   const Target target;
   const Clock clock;
   // The validated deep copy of the relisting settings.
   const Json config;
-  // Its captures, read once.
-  const std::map<std::string, LoopCapture, std::less<>> c;
+  // Its captures, read once: capture key to the saved point and colours.
+  const std::map<std::string, LoopCapture, std::less<>> captures;
   double next = 0;
   double deadline = 0;
   int hits = 0;

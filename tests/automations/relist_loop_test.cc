@@ -153,9 +153,9 @@ TEST_F(RelistConstructionTest, KeepsAPrivateCopyOfTheSettings) {
   config["quantity"] = "9";
   config["captures"].clear();
   EXPECT_EQ(loop.config, original);
-  EXPECT_EQ(loop.c.size(), 6u);
-  EXPECT_EQ(loop.c.at("item").sample.size(), 400u);
-  EXPECT_EQ(loop.c.at("open").point, store.open_store());
+  EXPECT_EQ(loop.captures.size(), 6u);
+  EXPECT_EQ(loop.captures.at("item").sample.size(), 400u);
+  EXPECT_EQ(loop.captures.at("open").point, store.open_store());
   EXPECT_EQ(loop.stage, RelistStage::kCapture);
   EXPECT_EQ(loop.permit_sample.size(), 48u);
 }
