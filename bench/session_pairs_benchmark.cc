@@ -23,7 +23,7 @@ void BM_PermitClick(benchmark::State& state) {
   session.start(game_target(), 20, 120);
   session.until_success = true;
   for (auto _ : state) {
-    clock.set(std::max(clock.now(), session.next));
+    clock.set(std::max(clock.now(), session.next_s));
     if (session.second) {
       session.permit_click();
     } else {

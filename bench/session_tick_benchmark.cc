@@ -82,7 +82,7 @@ void BM_TickNothingDue(benchmark::State& state) {
   session.start(game_target(), 10, 120);
   session.until_success = true;
   arm_handlers(session, desktop, clock);
-  session.next = clock.now() + 3600;
+  session.next_s = clock.now() + 3600;
   session.auto_name->next = clock.now() + 3600;
   session.auto_retry->next = clock.now() + 3600;
   session.tick();
@@ -129,7 +129,7 @@ void BM_PollDelay(benchmark::State& state) {
   ClickSession session(desktop, clock.as_clock());
   session.start(game_target(), 10, 120);
   arm_handlers(session, desktop, clock);
-  session.next = clock.now() + 0.0123;
+  session.next_s = clock.now() + 0.0123;
   for (auto _ : state) benchmark::DoNotOptimize(session.poll_delay_ms());
 }
 BENCHMARK(BM_PollDelay);

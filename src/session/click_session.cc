@@ -144,19 +144,19 @@ void ClickSession::start(const std::optional<Target>& new_target, const Json& ra
 
   base_rate = run.rate;
   current_rate = run.rate;
-  speed_next = 0;
+  speed_next_s = 0;
   speed_phase.reset();
-  period = 1 / run.rate;
-  pair_gap = gap_for(period);
-  until = clock() + run.seconds;
+  period_s = 1 / run.rate;
+  pair_gap_s = gap_for(period_s);
+  until_s = clock() + run.seconds;
 
-  next = 0;
+  next_s = 0;
   second = false;
   count = 0;
-  started = clock();
+  started_s = clock();
   pair_times.clear();
   last_retry_resume_ms.reset();
-  retry_resumed_at.reset();
+  retry_resumed_at_s.reset();
 
   active = true;
   reason = kClickingReason;
@@ -165,18 +165,18 @@ void ClickSession::start(const std::optional<Target>& new_target, const Json& ra
   until_success = false;
   auto_name.reset();
   auto_retry.reset();
-  name_result_deadline = 0;
-  name_result_next = 0;
+  name_result_deadline_s = 0;
+  name_result_next_s = 0;
   owner_hits = 0;
   reopen.reset();
   chat_mode = false;
   chat_step = 0;
   chat_in_message = false;
-  chat_interval = 10.0;
+  chat_interval_s = 10.0;
   pickup_mode = false;
 
   restock_mode = false;
-  restock_fast_until = 0;
+  restock_fast_until_s = 0;
   first_reopen_pair = false;
   restock_events = {};
   restock_closure_ms.reset();
@@ -184,7 +184,7 @@ void ClickSession::start(const std::optional<Target>& new_target, const Json& ra
   loop.reset();
 
   break_config = config;
-  break_until = 0;
+  break_until_s = 0;
   next_break = config.enabled ? pick_break(config.click_min, config.click_max) : 0;
 }
 
@@ -192,7 +192,7 @@ void ClickSession::stop(std::string stop_reason) {
   const bool was_active = active;
   active = false;
   reason = stop_reason;
-  break_until = 0;
+  break_until_s = 0;
 
   if (reopen) {
     try {
@@ -225,13 +225,13 @@ void ClickSession::stop(std::string stop_reason) {
 void ClickSession::choose_speed() {
   const double now = clock();
   SpeedPhase phase = SpeedPhase::kNormal;
-  if (restock_mode && now < restock_fast_until) {
+  if (restock_mode && now < restock_fast_until_s) {
     phase = SpeedPhase::kRestock;
-  } else if (break_until != 0) {
+  } else if (break_until_s != 0) {
     phase = SpeedPhase::kSlow;
   }
   const bool redraw =
-      phase == SpeedPhase::kNormal && break_config.vary_enabled && now >= speed_next;
+      phase == SpeedPhase::kNormal && break_config.vary_enabled && now >= speed_next_s;
   if (speed_phase != phase || redraw) {
     switch (phase) {
       case SpeedPhase::kRestock:
@@ -246,17 +246,17 @@ void ClickSession::choose_speed() {
                            : base_rate;
         break;
     }
-    speed_next = now + break_config.rate_interval.value();
+    speed_next_s = now + break_config.rate_interval.value();
     speed_phase = phase;
   }
-  period = 1 / current_rate;
-  pair_gap = gap_for(period);
+  period_s = 1 / current_rate;
+  pair_gap_s = gap_for(period_s);
 }
 
 void ClickSession::permit_click() {
   const bool was_second = second;
   if (!was_second) choose_speed();
-  if (first_reopen_pair) pair_gap = std::min(pair_gap, 0.02);
+  if (first_reopen_pair) pair_gap_s = std::min(pair_gap_s, 0.02);
 
   const Target& t = run_target();
   desktop.click(t.point(), t.identity());
@@ -273,12 +273,12 @@ void ClickSession::permit_click() {
   }
 
   if (!was_second) {
-    burst = sent;
-    next = sent + pair_gap;
+    burst_s = sent;
+    next_s = sent + pair_gap_s;
     second = true;
     return;
   }
-  next = std::max(sent + pair_gap, burst + period);
+  next_s = std::max(sent + pair_gap_s, burst_s + period_s);
   second = false;
   if (first_reopen_pair) {
     restock_events.set("first_pair_complete", clock());
@@ -300,15 +300,15 @@ void ClickSession::begin_permit_pair() {
 
   // Each popup confirmation is measured once, at the first pair begun after it.
   const std::optional<double> confirmed = auto_retry ? auto_retry->confirmed_at : std::nullopt;
-  if (confirmed && confirmed != retry_resumed_at) {
+  if (confirmed && confirmed != retry_resumed_at_s) {
     last_retry_resume_ms = ms_after(clock(), *confirmed, 1);
-    retry_resumed_at = confirmed;
+    retry_resumed_at_s = confirmed;
   }
 }
 
 std::optional<double> ClickSession::sent_pair_rate() {
   const double now = clock();
-  const double elapsed = now - started;
+  const double elapsed = now - started_s;
   if (elapsed < 0.5) return std::nullopt;
   while (!pair_times.empty() && pair_times.front() < now - 2) pair_times.pop_front();
   return static_cast<double>(pair_times.size()) / std::min(2.0, elapsed);
@@ -343,14 +343,14 @@ Marks ClickSession::reopen_timings() const {
 int ClickSession::poll_delay_ms() const {
   if (!active) return kIdlePollMs;
   const double now = clock();
-  if (chat_mode) return delay_until(next, now, kChatPollMs);
+  if (chat_mode) return delay_until(next_s, now, kChatPollMs);
   if (reopen && reopen->stage == CloseStage::kClosed) {
     return delay_until(reopen->next, now, kRunPollMs);
   }
-  if (reopen || name_result_deadline != 0 || (loop && loop->stage != RelistStage::kCapture)) {
+  if (reopen || name_result_deadline_s != 0 || (loop && loop->stage != RelistStage::kCapture)) {
     return kRunPollMs;
   }
-  double deadline = pickup_mode && pickup_down ? pickup_release_at : next;
+  double deadline = pickup_mode && pickup_down ? pickup_release_at_s : next_s;
   // A pending second click always sets the pace; between pairs a handler at work does.
   if (!second) {
     if (auto_retry && (auto_retry->hits != 0 || auto_retry->cooldown)) {
@@ -415,13 +415,13 @@ void ClickSession::show_retry_status() {
 }
 
 bool ClickSession::stop_at_time_limit(double now) {
-  if (until_success || now < until) return false;
+  if (until_success || now < until_s) return false;
   stop(kTimeLimit);
   return true;
 }
 
 bool ClickSession::stop_when_watch_expired() {
-  if (clock() < name_result_deadline) return false;
+  if (clock() < name_result_deadline_s) return false;
   stop(kNotConfirmed);
   return true;
 }
@@ -429,7 +429,7 @@ bool ClickSession::stop_when_watch_expired() {
 void ClickSession::enter_reopen_phase() {
   restock_mode = true;
   first_reopen_pair = true;
-  restock_fast_until = clock() + kReopenFastWindow;
+  restock_fast_until_s = clock() + kReopenFastWindow;
 }
 
 void ClickSession::tick() {
@@ -465,9 +465,9 @@ void ClickSession::step() {
       auto_retry->cooldown = false;
       auto_retry->next = 0;
     }
-    name_result_deadline = 0;
+    name_result_deadline_s = 0;
     owner_hits = 0;
-    next = clock();
+    next_s = clock();
     enter_reopen_phase();
     begin_permit_pair();
     return;
@@ -476,13 +476,13 @@ void ClickSession::step() {
   if (stop_at_time_limit(now)) return;
 
   // A break never splits a pair.
-  if (break_until != 0 && !second) {
-    if (now >= break_until) {
-      break_until = 0;
+  if (break_until_s != 0 && !second) {
+    if (now >= break_until_s) {
+      break_until_s = 0;
       next_break = count + pick_break(break_config.click_min, break_config.click_max);
-      next = now;
+      next_s = now;
     } else if (!break_config.slow_enabled) {
-      set_reason("Scheduled break: ", static_cast<std::int64_t>(std::ceil(break_until - now)),
+      set_reason("Scheduled break: ", static_cast<std::int64_t>(std::ceil(break_until_s - now)),
                  " seconds remaining. No input sent.");
       return;
     }
@@ -495,7 +495,7 @@ void ClickSession::step() {
     }
     release_pickup();
     reason = kModifierWaitReason;
-    next = now + kModifierWait;
+    next_s = now + kModifierWait;
     second = false;  // a half-sent pair is dropped
     return;
   }
@@ -523,14 +523,14 @@ void ClickSession::step() {
     restock_events.set("closed_seen", clock());
     enter_reopen_phase();
     reopen.reset();
-    next = clock();
+    next_s = clock();
     begin_permit_pair();
     return;
   }
 
   if (second) {
-    if (now < next) return;
-    if (now - burst > kLatestSecondClick) {
+    if (now < next_s) return;
+    if (now - burst_s > kLatestSecondClick) {
       stop(kLateSecondClick);
       return;
     }
@@ -538,7 +538,7 @@ void ClickSession::step() {
     return;
   }
 
-  if (name_result_deadline != 0) {
+  if (name_result_deadline_s != 0) {
     name_result_watch();
     return;
   }
@@ -568,8 +568,8 @@ void ClickSession::step() {
       restock_events.set_if_absent("first_name_submitted", clock());
       restock_events.set("last_name_submitted", clock());
     }
-    name_result_deadline = clock() + kNameResultWatch;
-    name_result_next = 0;
+    name_result_deadline_s = clock() + kNameResultWatch;
+    name_result_next_s = 0;
     owner_hits = 0;
     reason = kNameSubmittedReason;
     return;
@@ -582,17 +582,17 @@ void ClickSession::step() {
   now = clock();  // the handlers may have taken time
   if (stop_at_time_limit(now)) return;
 
-  if (break_config.enabled && break_until == 0 && count >= next_break) {
+  if (break_config.enabled && break_until_s == 0 && count >= next_break) {
     const std::int64_t duration = pick_break(break_config.seconds_min, break_config.seconds_max);
-    break_until = now + static_cast<double>(duration);
-    next = now;
+    break_until_s = now + static_cast<double>(duration);
+    next_s = now;
     set_reason("Scheduled break: ", duration,
                break_config.slow_enabled ? " seconds remaining. Slow attempts."
                                          : " seconds remaining. No input sent.");
     return;
   }
 
-  if (now < next) return;
+  if (now < next_s) return;
   begin_permit_pair();
 }
 
@@ -601,15 +601,15 @@ void ClickSession::name_result_watch() {
   // popup handler has dismissed it in the following steps.
   if (auto_retry && auto_retry->tick()) {
     if (auto_name) auto_name->reset();
-    name_result_deadline = 0;
+    name_result_deadline_s = 0;
     owner_hits = 0;
-    next = clock();
+    next_s = clock();
     reason = kUnavailableAfterNaming;
     return;
   }
 
   const double now = clock();
-  if (now >= name_result_next) {
+  if (now >= name_result_next_s) {
     bool owner_visible = false;
     try {
       (void)detect_owner_store(desktop.frame(run_target().identity()));
@@ -629,14 +629,14 @@ void ClickSession::name_result_watch() {
     } else {
       owner_hits = 0;
     }
-    name_result_next = now + (owner_hits != 0 ? kOwnerPollAfterSighting : kOwnerPoll);
+    name_result_next_s = now + (owner_hits != 0 ? kOwnerPollAfterSighting : kOwnerPoll);
 
     if (owner_hits >= kOwnerSightings) {
       if (auto_name) auto_name->marks.set("store_verified", clock());
       if (restock_mode) restock_events.set("store_verified", clock());
       if (loop) {
         if (auto_name) auto_name->reports.push(auto_name->timing());
-        name_result_deadline = 0;
+        name_result_deadline_s = 0;
         owner_hits = 0;
         loop->begin();
         return;

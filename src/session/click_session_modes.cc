@@ -54,7 +54,7 @@ void ClickSession::start_chat(const std::optional<Target>& new_target, const Jso
   start(new_target, 1, kModeSeconds);
   chat_mode = true;
   until_success = true;
-  chat_interval = checked.interval;
+  chat_interval_s = checked.interval;
   reason = kChatReason;
 }
 
@@ -67,7 +67,7 @@ void ClickSession::tick_chat(double now) {
       return;
     }
   }
-  if (now < next) return;
+  if (now < next_s) return;
   const int step_index = chat_step;
   desktop.chat_key(CHAT_KEYS[static_cast<std::size_t>(step_index)], run_target().identity(),
                    pickup_key_guard());
@@ -75,30 +75,30 @@ void ClickSession::tick_chat(double now) {
   chat_step = step_index == 4 ? 1 : step_index + 1;
   chat_in_message = step_index != 2 && step_index != 4;
   if (chat_in_message) {
-    next = clock() + kChatKeyGap;
+    next_s = clock() + kChatKeyGap;
     return;
   }
   count += 1;
-  next = clock() + chat_interval;
+  next_s = clock() + chat_interval_s;
   reason = kChatReason;
 }
 
 void ClickSession::tick_pickup(double now) {
   if (pickup_down) {
-    if (now >= pickup_release_at) {
+    if (now >= pickup_release_at_s) {
       release_pickup();
-      next = std::max(next, clock() + kPickupGap);
+      next_s = std::max(next_s, clock() + kPickupGap);
     }
     return;
   }
-  if (now < next) return;
+  if (now < next_s) return;
   // Set before the key goes out, so a key-down that fails half way is still released by the stop
   // that follows.
   pickup_down = true;
   desktop.pickup_key(true, run_target().identity(), pickup_key_guard());
-  pickup_release_at = clock() + kPickupHold;
+  pickup_release_at_s = clock() + kPickupHold;
   count += 1;
-  next = clock() + period;
+  next_s = clock() + period_s;
   reason = kPickupReason;
 }
 

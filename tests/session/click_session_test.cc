@@ -26,7 +26,7 @@ class ClickSessionTest : public ::varn::testing::SessionFixture {
   // until `clicks` clicks went out or the run ended.
   void run_clicks(int clicks) {
     while (session.active && session.count < clicks) {
-      clock.set(std::max(clock.now(), session.next));
+      clock.set(std::max(clock.now(), session.next_s));
       if (session.second) {
         session.permit_click();
       } else {
@@ -41,7 +41,7 @@ TEST_F(ClickSessionTest, NewSessionIsReady) {
   EXPECT_EQ(session.reason, "Ready.");
   EXPECT_EQ(session.count, 0);
   EXPECT_EQ(session.current_rate, 0);
-  EXPECT_EQ(session.chat_interval, 10.0);
+  EXPECT_EQ(session.chat_interval_s, 10.0);
   EXPECT_THAT(session.stop_keys, ElementsAre(17, 18, 88));
   EXPECT_EQ(session.break_config, BreakConfig{});
 
@@ -185,11 +185,11 @@ TEST_F(ClickSessionTest, StartSetsTheRunUp) {
   EXPECT_EQ(session.reason, "Clicking. Stop when shop setup opens.");
   EXPECT_EQ(session.base_rate, 4);
   EXPECT_EQ(session.current_rate, 4);
-  EXPECT_EQ(session.period, 0.25);
-  EXPECT_EQ(session.pair_gap, 0.04);
-  EXPECT_EQ(session.until, 1030.0);
-  EXPECT_EQ(session.started, 1000.0);
-  EXPECT_EQ(session.next, 0);
+  EXPECT_EQ(session.period_s, 0.25);
+  EXPECT_EQ(session.pair_gap_s, 0.04);
+  EXPECT_EQ(session.until_s, 1030.0);
+  EXPECT_EQ(session.started_s, 1000.0);
+  EXPECT_EQ(session.next_s, 0);
   EXPECT_EQ(session.count, 0);
   EXPECT_EQ(session.next_break, 4000);
   EXPECT_FALSE(session.speed_phase.has_value());
@@ -205,8 +205,8 @@ TEST_F(ClickSessionTest, StartSetsTheRunUp) {
 
 TEST_F(ClickSessionTest, StartAtTwentyHalvesThePeriodForTheGap) {
   session.start(game_target(), 20, 120);
-  EXPECT_EQ(session.period, 0.05);
-  EXPECT_EQ(session.pair_gap, 0.025);
+  EXPECT_EQ(session.period_s, 0.05);
+  EXPECT_EQ(session.pair_gap_s, 0.025);
   EXPECT_EQ(session.next_break, 0);  // breaks off: nothing drawn
   EXPECT_EQ(breaks.drawn(), 0u);
 }
@@ -260,7 +260,7 @@ TEST_F(ClickSessionTest, StopEndsAnActiveRunOnce) {
   EXPECT_EQ(screen.timer_requests(), 0);
   // The run's results stay readable.
   EXPECT_EQ(session.count, 3);
-  EXPECT_EQ(session.started, 1000.0);
+  EXPECT_EQ(session.started_s, 1000.0);
   EXPECT_TRUE(session.reopen);
 
   session.stop();
@@ -270,9 +270,9 @@ TEST_F(ClickSessionTest, StopEndsAnActiveRunOnce) {
 
 TEST_F(ClickSessionTest, StopZeroesARunningBreak) {
   session.start(game_target(), 4, 20);
-  session.break_until = 1050;
+  session.break_until_s = 1050;
   session.stop();
-  EXPECT_EQ(session.break_until, 0);
+  EXPECT_EQ(session.break_until_s, 0);
 }
 
 struct ReleaseCase {
@@ -379,15 +379,15 @@ TEST_F(ClickSessionTest, FirstClickSchedulesTheSecond) {
   clock.set(1000.5);
   session.begin_permit_pair();
   EXPECT_TRUE(session.second);
-  EXPECT_EQ(session.burst, 1000.5);
-  EXPECT_EQ(session.next, 1000.5 + 0.04);
+  EXPECT_EQ(session.burst_s, 1000.5);
+  EXPECT_EQ(session.next_s, 1000.5 + 0.04);
   EXPECT_EQ(session.count, 1);
   EXPECT_TRUE(session.pair_times.empty());
   // A late second click still closes the pair no sooner than one period after its first.
   clock.set(1000.6);
   session.permit_click();
   EXPECT_FALSE(session.second);
-  EXPECT_EQ(session.next, 1000.75);
+  EXPECT_EQ(session.next_s, 1000.75);
   EXPECT_EQ(session.pair_times.back(), 1000.6);
 }
 
@@ -410,7 +410,7 @@ TEST_F(ClickSessionTest, ClickLimitEndsTheTest) {
   EXPECT_EQ(screen.count("click"), 1);
   EXPECT_THAT(stops, ElementsAre(finished));
   EXPECT_FALSE(session.second);  // stopped before scheduling anything
-  EXPECT_EQ(session.next, 0);
+  EXPECT_EQ(session.next_s, 0);
 }
 
 TEST_F(ClickSessionTest, PairStartRefusals) {
@@ -419,7 +419,7 @@ TEST_F(ClickSessionTest, PairStartRefusals) {
   session.begin_permit_pair();
   EXPECT_EQ(session.reason, "Waiting: release Ctrl, Alt and Shift to begin clicking.");
   EXPECT_TRUE(session.active);
-  EXPECT_EQ(session.next, 0);
+  EXPECT_EQ(session.next_s, 0);
 
   screen.hold({17, 18, 88});  // the emergency chord wins over the modifier wait
   session.begin_permit_pair();
@@ -441,7 +441,7 @@ TEST_F(ClickSessionTest, RefusedClickIsNotCounted) {
   EXPECT_THROW(session.begin_permit_pair(), OsError);
   EXPECT_EQ(session.count, 0);
   EXPECT_FALSE(session.second);
-  EXPECT_EQ(session.next, 0);
+  EXPECT_EQ(session.next_s, 0);
 }
 
 TEST_F(ClickSessionTest, VariedSpeedIsRedrawnEveryInterval) {
@@ -456,15 +456,15 @@ TEST_F(ClickSessionTest, VariedSpeedIsRedrawnEveryInterval) {
 
   run_clicks(2);
   EXPECT_EQ(session.current_rate, 5.0);
-  EXPECT_EQ(session.period, 0.2);
-  EXPECT_EQ(session.speed_next, 1003.0);
+  EXPECT_EQ(session.period_s, 0.2);
+  EXPECT_EQ(session.speed_next_s, 1003.0);
   run_clicks(28);  // 14 pairs, all begun before 1003.0
   EXPECT_EQ(rates.drawn(), 1u);
   clock.set(1003.0);
   run_clicks(30);
   EXPECT_EQ(rates.drawn(), 2u);
   EXPECT_EQ(session.current_rate, 8.0);
-  EXPECT_EQ(session.pair_gap, 0.04);
+  EXPECT_EQ(session.pair_gap_s, 0.04);
 }
 
 TEST_F(ClickSessionTest, SpeedPhases) {
@@ -475,15 +475,15 @@ TEST_F(ClickSessionTest, SpeedPhases) {
   session.start(game_target(), 10, 120, std::nullopt, config);
 
   // A slow break: the "slow" phase at the break speed; the gap stays 0.04.
-  session.break_until = 1060;
+  session.break_until_s = 1060;
   session.choose_speed();
   EXPECT_EQ(session.speed_phase, SpeedPhase::kSlow);
   EXPECT_EQ(session.current_rate, 0.1);
-  EXPECT_EQ(session.period, 10.0);
-  EXPECT_EQ(session.pair_gap, 0.04);
+  EXPECT_EQ(session.period_s, 10.0);
+  EXPECT_EQ(session.pair_gap_s, 0.04);
 
   // Back to normal: the base rate afresh.
-  session.break_until = 0;
+  session.break_until_s = 0;
   session.choose_speed();
   EXPECT_EQ(session.speed_phase, SpeedPhase::kNormal);
   EXPECT_EQ(session.current_rate, 10);
@@ -491,22 +491,22 @@ TEST_F(ClickSessionTest, SpeedPhases) {
   // A reopen phase: 20 per second for 2 s, the first pair with a 0.02 s gap.
   session.restock_mode = true;
   session.first_reopen_pair = true;
-  session.restock_fast_until = clock.now() + 2;
-  session.next = 0;
+  session.restock_fast_until_s = clock.now() + 2;
+  session.next_s = 0;
   session.begin_permit_pair();
   EXPECT_EQ(session.speed_phase, SpeedPhase::kRestock);
   EXPECT_EQ(session.current_rate, 20);
-  EXPECT_EQ(session.pair_gap, 0.02);
-  EXPECT_EQ(session.next, 1000.02);
+  EXPECT_EQ(session.pair_gap_s, 0.02);
+  EXPECT_EQ(session.next_s, 1000.02);
   clock.set(1000.02);
   session.permit_click();
   EXPECT_FALSE(session.first_reopen_pair);
   EXPECT_EQ(event("first_permit"), 1000.0);
   EXPECT_EQ(event("first_pair_complete"), 1000.02);
 
-  clock.set(session.next);
+  clock.set(session.next_s);
   session.begin_permit_pair();
-  EXPECT_EQ(session.pair_gap, 0.025);
+  EXPECT_EQ(session.pair_gap_s, 0.025);
   EXPECT_EQ(event("first_permit"), 1000.0);
 
   clock.set(1002.0);  // the fast window is over
@@ -545,7 +545,7 @@ TEST_F(ClickSessionTest, RetryResumeLatencyIsMeasuredOncePerConfirmation) {
   session.second = false;
   session.begin_permit_pair();
   EXPECT_EQ(session.last_retry_resume_ms, std::optional<double>(250.0));
-  EXPECT_EQ(session.retry_resumed_at, std::optional<double>(1000.2));
+  EXPECT_EQ(session.retry_resumed_at_s, std::optional<double>(1000.2));
 
   clock.set(1001.0);
   session.second = false;

@@ -59,7 +59,7 @@ TEST_F(PickupChatTest, PickupStartsAPickupRun) {
   EXPECT_TRUE(session.until_success);
   EXPECT_FALSE(session.chat_mode);
   EXPECT_EQ(session.reason, kPickupRunning);
-  EXPECT_DOUBLE_EQ(session.period, 1.0 / 6);
+  EXPECT_DOUBLE_EQ(session.period_s, 1.0 / 6);
   EXPECT_EQ(refusal([&] { session.start_pickup(game_target(), 0.5); }),
             "Use 1–20 double-click attempts per second.");
 }
@@ -150,7 +150,7 @@ TEST_F(PickupChatTest, ChatStartChecksTheIntervalFirst) {
   session.start_chat(game_target(), "2.5");
   EXPECT_TRUE(session.chat_mode);
   EXPECT_TRUE(session.until_success);
-  EXPECT_EQ(session.chat_interval, 2.5);
+  EXPECT_EQ(session.chat_interval_s, 2.5);
   EXPECT_EQ(session.count, 0);
   EXPECT_EQ(session.reason, kChatRunning);
 }

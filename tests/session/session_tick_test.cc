@@ -115,10 +115,10 @@ TEST_F(SessionTickTest, SilentBreakCountsDownAndResumesInTheSameStep) {
   tick_at(1000.0);
   tick_at(1000.04);  // the second click: count 2, yet no break splits the pair
   EXPECT_EQ(session.count, 2);
-  EXPECT_EQ(session.break_until, 0);
+  EXPECT_EQ(session.break_until_s, 0);
   tick_at(1000.25);
   EXPECT_EQ(session.reason, "Scheduled break: 90 seconds remaining. No input sent.");
-  EXPECT_EQ(session.break_until, 1090.25);
+  EXPECT_EQ(session.break_until_s, 1090.25);
   tick_at(1000.75);
   EXPECT_EQ(session.reason, "Scheduled break: 90 seconds remaining. No input sent.");
   tick_at(1089.45);
@@ -126,7 +126,7 @@ TEST_F(SessionTickTest, SilentBreakCountsDownAndResumesInTheSameStep) {
   EXPECT_EQ(session.count, 2);
 
   tick_at(1090.25);  // ends the break, draws the next spacing and starts a pair at once
-  EXPECT_EQ(session.break_until, 0);
+  EXPECT_EQ(session.break_until_s, 0);
   EXPECT_EQ(session.next_break, 4);
   EXPECT_EQ(session.count, 3);
   EXPECT_THAT(screen.times("click"), ElementsAre(1000.0, 1000.04, 1090.25));
@@ -149,7 +149,7 @@ TEST_F(SessionTickTest, SlowBreakKeepsClickingAtTheBreakSpeed) {
   tick_at(1000.25);  // the break lets pairs go on, at the slow rate
   EXPECT_EQ(session.count, 3);
   EXPECT_EQ(session.speed_phase, SpeedPhase::kSlow);
-  EXPECT_EQ(session.period, 1.0);
+  EXPECT_EQ(session.period_s, 1.0);
 }
 
 TEST_F(SessionTickTest, HeldModifierDropsAHalfSentPair) {
@@ -159,9 +159,9 @@ TEST_F(SessionTickTest, HeldModifierDropsAHalfSentPair) {
   tick_at(1000.04);
   EXPECT_EQ(session.reason, kWaiting);
   EXPECT_FALSE(session.second);
-  EXPECT_DOUBLE_EQ(session.next, 1000.08);
+  EXPECT_DOUBLE_EQ(session.next_s, 1000.08);
   tick_at(1000.06);  // still held: the wait moves on
-  EXPECT_DOUBLE_EQ(session.next, 1000.1);
+  EXPECT_DOUBLE_EQ(session.next_s, 1000.1);
   screen.hold({});
   tick_at(1000.09);
   EXPECT_EQ(session.count, 1);
@@ -234,10 +234,10 @@ TEST_F(SessionTickTest, CloseWorkerWorksThenTheReopenStartsAtOnce) {
   EXPECT_EQ(event("closed_seen"), 1000.3);
   EXPECT_EQ(event("first_permit"), 1000.3);
   EXPECT_TRUE(session.restock_mode);
-  EXPECT_EQ(session.restock_fast_until, 1002.3);
+  EXPECT_EQ(session.restock_fast_until_s, 1002.3);
   // The first reopen pair: 20 per second with a 20 ms gap.
   EXPECT_THAT(screen.times("click"), ElementsAre(1000.3));
-  EXPECT_DOUBLE_EQ(session.next, 1000.32);
+  EXPECT_DOUBLE_EQ(session.next_s, 1000.32);
   tick_at(1000.32);
   EXPECT_EQ(event("first_pair_complete"), 1000.32);
   EXPECT_FALSE(session.first_reopen_pair);
@@ -323,7 +323,7 @@ TEST_F(SessionTickTest, RelistingHandBackResetsTheHandlersAndReopens) {
   worker->stage = RelistStage::kWatch;
   worker->answers = {true};
   session.loop = std::move(worker);
-  session.name_result_deadline = 1003.0;
+  session.name_result_deadline_s = 1003.0;
 
   tick_at(1000.0);
   EXPECT_FALSE(name.done);
@@ -332,10 +332,10 @@ TEST_F(SessionTickTest, RelistingHandBackResetsTheHandlersAndReopens) {
   EXPECT_FALSE(retry.cooldown);
   EXPECT_EQ(retry.next, 0);
   EXPECT_TRUE(retry.retry_marks.empty());
-  EXPECT_EQ(session.name_result_deadline, 0);
+  EXPECT_EQ(session.name_result_deadline_s, 0);
   EXPECT_TRUE(session.restock_mode);
   EXPECT_TRUE(session.first_reopen_pair);
-  EXPECT_EQ(session.restock_fast_until, 1002.0);
+  EXPECT_EQ(session.restock_fast_until_s, 1002.0);
   EXPECT_THAT(screen.times("click"), ElementsAre(1000.0));
 }
 
@@ -415,8 +415,8 @@ TEST_F(SessionTickTest, NameDialogThenTheWatchTimesOut) {
   EXPECT_THAT(clicked(), ElementsAre(kNameField, kNameOk));
   EXPECT_EQ(screen.count("type_name"), 1);
   EXPECT_EQ(session.reason, kNameSubmitted);
-  EXPECT_EQ(session.name_result_deadline, 1005.11);
-  EXPECT_EQ(session.name_result_next, 0);
+  EXPECT_EQ(session.name_result_deadline_s, 1005.11);
+  EXPECT_EQ(session.name_result_next_s, 0);
 
   tick_at(1000.12);  // the first own-store check comes at once
   EXPECT_EQ(screen.grabs_of(800, 600), 1);
@@ -458,7 +458,7 @@ TEST_F(SessionTickTest, PopupDuringTheWatchResumesClicking) {
   screen.show_patch(kRetryHeader, other_sample());
   tick_at(1000.02);
   EXPECT_EQ(session.reason, "Varn unavailable after naming. Dismissing the message and retrying.");
-  EXPECT_EQ(session.name_result_deadline, 0);
+  EXPECT_EQ(session.name_result_deadline_s, 0);
   EXPECT_FALSE(name.done);
   EXPECT_EQ(name.reports.size(), 2u);  // the confirmed attempt, filed again by reset
   tick_at(1000.03);                    // the popup's confirming look: OK clicked
@@ -485,7 +485,7 @@ TEST_F(SessionTickTest, NameSubmittedInTheReopenPhaseIsMarked) {
   EXPECT_EQ(event("first_name_submitted"), 1000.01);
   EXPECT_EQ(event("last_name_submitted"), 1000.01);
   session.auto_name->reset();
-  session.name_result_deadline = 0;
+  session.name_result_deadline_s = 0;
   tick_at(1000.5);
   tick_at(1000.51);
   EXPECT_EQ(event("first_name_submitted"), 1000.01);
@@ -495,7 +495,7 @@ TEST_F(SessionTickTest, NameSubmittedInTheReopenPhaseIsMarked) {
 // The watch is entered only through the name handler, but a watch without one must not fail.
 TEST_F(SessionTickTest, WatchWithoutHandlers) {
   session.start(game_target(), 4, 20);
-  session.name_result_deadline = 1005.0;
+  session.name_result_deadline_s = 1005.0;
   tick_at(1000.0);
   EXPECT_EQ(session.reason, kNameSubmitted);
   arm_retry();
@@ -519,7 +519,7 @@ class WatchChangeTest : public SessionTickTest,
 
 TEST_P(WatchChangeTest, ChangeDuringTheCaptureStopsTheRun) {
   session.start(game_target(), 4, 20);
-  session.name_result_deadline = 1005.0;
+  session.name_result_deadline_s = 1005.0;
   bool changed = false;
   screen.after_grab = [&](const WindowRect&) {
     if (!std::exchange(changed, true)) GetParam().change(screen);
@@ -560,12 +560,12 @@ TEST_F(SessionTickTest, WatchNeedsTwoSightingsInARow) {
   show_store(true);
   tick_at(1000.02);  // the first check comes at once
   EXPECT_EQ(session.owner_hits, 1);
-  EXPECT_DOUBLE_EQ(session.name_result_next, 1000.03);
+  EXPECT_DOUBLE_EQ(session.name_result_next_s, 1000.03);
   EXPECT_EQ(name.marks.get("store_seen"), std::optional<double>(1000.02));
   show_store(false);
   tick_at(1000.031);  // gone at the confirming look
   EXPECT_EQ(session.owner_hits, 0);
-  EXPECT_DOUBLE_EQ(session.name_result_next, 1000.081);
+  EXPECT_DOUBLE_EQ(session.name_result_next_s, 1000.081);
   EXPECT_EQ(session.reason, kNameSubmitted);
   show_store(true);
   tick_at(1000.08);  // not due yet
@@ -599,7 +599,7 @@ TEST_F(SessionTickTest, VerifiedStoreBeginsTheRelistingWorker) {
 
   EXPECT_TRUE(session.active) << session.reason;
   EXPECT_EQ(relist.begins, 1);
-  EXPECT_EQ(session.name_result_deadline, 0);
+  EXPECT_EQ(session.name_result_deadline_s, 0);
   EXPECT_EQ(session.owner_hits, 0);
   EXPECT_EQ(event("store_verified"), 1000.035);
   // The confirmed attempt's record, then the same attempt with the store's marks.

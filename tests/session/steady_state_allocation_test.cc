@@ -62,7 +62,7 @@ TEST(SteadyStateAllocationTest, PairsAllocateNothingOnceRunning) {
   session.auto_retry = std::make_unique<AutoRetry>(desktop, *session.target, DialogCalibration{},
                                                    session.stop_keys, clock.as_clock());
   auto step = [&] {
-    clock.set(std::max(clock.now(), session.next));
+    clock.set(std::max(clock.now(), session.next_s));
     if (session.second) {
       session.permit_click();
     } else {
@@ -113,7 +113,7 @@ TEST(SteadyStateAllocationTest, TicksAllocateNothingOnceRunning) {
   session.auto_retry =
       std::make_unique<AutoRetry>(desktop, target, cal, session.stop_keys, clock.as_clock());
   session.second = false;
-  session.next = clock.now() + 60;
+  session.next_s = clock.now() + 60;
   session.auto_name->next = clock.now() + 60;
   session.auto_retry->next = clock.now() + 60;
   const std::int64_t count = session.count;
