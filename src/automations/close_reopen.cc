@@ -93,7 +93,7 @@ bool CloseReopen::confirmation_guard() {
   const bool matched = matches(*confirm_header, *confirm_sample);
   safe();
   if (!matched) return false;
-  for (const KeyName& modifier : MODIFIERS) {
+  for (const KeyName& modifier : kModifiers) {
     if (d.pressed(modifier.code)) return false;
   }
   return true;
@@ -113,10 +113,10 @@ bool CloseReopen::closing_ui_visible() {
     max_y = std::max(max_y, point.y);
   }
   // The bounding box of the 111 × 19 patch areas.
-  const int left = min_x - PATCH_HALF_WIDTH;
-  const int top = min_y - PATCH_HALF_HEIGHT;
-  const int width = max_x + PATCH_HALF_WIDTH + 1 - left;
-  const int height = max_y + PATCH_HALF_HEIGHT + 1 - top;
+  const int left = min_x - kPatchHalfWidth;
+  const int top = min_y - kPatchHalfHeight;
+  const int width = max_x + kPatchHalfWidth + 1 - left;
+  const int height = max_y + kPatchHalfHeight + 1 - top;
 
   const double started = clock();
   if (!capture_reader && !capture_disabled && d.offers(DesktopOperation::kClosureCapture)) {

@@ -41,7 +41,7 @@ constexpr std::size_t kPatchSampleColours = 48;  // the patch grid of every othe
 [[noreturn]] void refuse(const char* message) { throw ValueError(message); }
 
 bool is_loop_key(std::string_view key) {
-  return std::find(LOOP_KEYS.begin(), LOOP_KEYS.end(), key) != LOOP_KEYS.end();
+  return std::find(kLoopKeys.begin(), kLoopKeys.end(), key) != kLoopKeys.end();
 }
 
 // The format version is the number 1; a boolean is not a number even where it compares equal.

@@ -21,7 +21,7 @@ constexpr const char* kBadCaptures = "Invalid relisting captures.";
 constexpr const char* kCashNotSelected = "Select the captured Cash tab before starting the loop.";
 constexpr const char* kStoppedByUser = "Relisting stopped by user.";
 constexpr const char* kOpenCovered = "Owner-store area is covered by another window.";
-constexpr const char* kModifiers = "Release shortcut modifiers before relisting.";
+constexpr const char* kModifiersHeld = "Release shortcut modifiers before relisting.";
 constexpr const char* kControlCovered = "Relisting control is covered by another window.";
 constexpr const char* kStoreMoved =
     "Owner store moved. Recapture Open Store before using the loop.";
@@ -138,9 +138,9 @@ bool RelistLoop::safe() {
   session.check_target();
   if (!session.active || held(desktop, session.stop_keys)) throw ValueError(kStoppedByUser);
   if (desktop.owner(capture("open").point) != target.identity()) throw ValueError(kOpenCovered);
-  for (const KeyName& modifier : MODIFIERS) {
+  for (const KeyName& modifier : kModifiers) {
     if (modifier.code == kVkCtrl && selecting) continue;  // the worker's own Ctrl+A
-    if (desktop.pressed(modifier.code)) throw ValueError(kModifiers);
+    if (desktop.pressed(modifier.code)) throw ValueError(kModifiersHeld);
   }
   return true;
 }

@@ -121,7 +121,7 @@ bool AutoRetry::tick(const DialogObservation* observation) {
   confirmed_at = at;
   retry_marks.set("confirmed", at);
   next = at + 0.01;
-  close_deadline = at + CLOSURE_TIMEOUT;
+  close_deadline = at + kClosureTimeout;
   return true;
 }
 

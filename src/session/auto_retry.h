@@ -30,7 +30,7 @@ namespace varn {
 class AutoRetry {
  public:
   // How long the popup may stay visible after the confirming click or Enter, in seconds.
-  static constexpr double CLOSURE_TIMEOUT = 3.0;
+  static constexpr double kClosureTimeout = 3.0;
   // Confirmations allowed in a run unless `unlimited`.
   static constexpr int kRetryLimit = 30;
   static constexpr std::size_t kHistoryCapacity = 8;

@@ -93,7 +93,7 @@ std::string_view speed_phase_text(SpeedPhase phase) {
 ClickSession::ClickSession(DesktopApi& desktop_, Clock clock_)
     : desktop(desktop_),
       clock(std::move(clock_)),
-      stop_keys(parse_hotkey(DEFAULT_SHORTCUTS.second).keys),
+      stop_keys(parse_hotkey(kDefaultShortcuts.second).keys),
       pick_rate(uniform_real),
       pick_break(uniform_integer) {}
 
@@ -103,7 +103,7 @@ const Target& ClickSession::run_target() const {
 }
 
 bool ClickSession::modifier_held() {
-  for (const KeyName& modifier : MODIFIERS) {
+  for (const KeyName& modifier : kModifiers) {
     if (desktop.pressed(modifier.code)) return true;
   }
   return false;
@@ -378,10 +378,10 @@ const DialogObservation* ClickSession::dialog_observation() {
   if (!name->cal.header || !retry->cal.header) return nullptr;
 
   const std::array<Point, 2> points{*name->cal.header, *retry->cal.header};
-  const int left = std::min(points[0].x, points[1].x) - PATCH_HALF_WIDTH;
-  const int top = std::min(points[0].y, points[1].y) - PATCH_HALF_HEIGHT;
-  const int width = std::max(points[0].x, points[1].x) - left + PATCH_HALF_WIDTH + 1;
-  const int height = std::max(points[0].y, points[1].y) - top + PATCH_HALF_HEIGHT + 1;
+  const int left = std::min(points[0].x, points[1].x) - kPatchHalfWidth;
+  const int top = std::min(points[0].y, points[1].y) - kPatchHalfHeight;
+  const int width = std::max(points[0].x, points[1].x) - left + kPatchHalfWidth + 1;
+  const int height = std::max(points[0].y, points[1].y) - top + kPatchHalfHeight + 1;
   if (width > kObservationSide || height > kObservationSide ||
       static_cast<std::int64_t>(width) * height > kObservationArea) {
     return nullptr;
@@ -392,10 +392,10 @@ const DialogObservation* ClickSession::dialog_observation() {
   for (const Point& point : points) {
     if (observation_.find(point)) continue;  // both handlers calibrated on the same point
     PatchSample& sample = observation_.slot(point);
-    for (int dy = 0; dy < PATCH_HEIGHT; dy += PATCH_ROW_STEP) {
-      for (int dx = 0; dx < PATCH_WIDTH; dx += PATCH_COLUMN_STEP) {
-        sample.push_back(frame.pixel(point.x - PATCH_HALF_WIDTH - left + dx,
-                                     point.y - PATCH_HALF_HEIGHT - top + dy));
+    for (int dy = 0; dy < kPatchHeight; dy += kPatchRowStep) {
+      for (int dx = 0; dx < kPatchWidth; dx += kPatchColumnStep) {
+        sample.push_back(frame.pixel(point.x - kPatchHalfWidth - left + dx,
+                                     point.y - kPatchHalfHeight - top + dy));
       }
     }
   }

@@ -23,9 +23,9 @@ constexpr double kChatKeyGap = 0.075;
 constexpr int kModeSeconds = 120;
 
 // The chat key sequence: the opening Enter once, then Up, Enter, Down, Enter over and over.
-constexpr std::array<std::string_view, 5> CHAT_KEYS{"enter", "up", "enter", "down", "enter"};
+constexpr std::array<std::string_view, 5> kChatKeys{"enter", "up", "enter", "down", "enter"};
 // Virtual keys that stop a chat run when the player presses them: Enter, Up, Down.
-constexpr std::array<int, 3> MANUAL_CHAT_KEYS{13, 38, 40};
+constexpr std::array<int, 3> kManualChatKeys{13, 38, 40};
 
 }  // namespace
 
@@ -61,7 +61,7 @@ void ClickSession::start_chat(const std::optional<Target>& new_target, const Jso
 void ClickSession::tick_chat(double now) {
   // Tested in every step, also while waiting: the keys this mode sends go down and up within one
   // call, so only the player's own key is ever seen down here.
-  for (int key : MANUAL_CHAT_KEYS) {
+  for (int key : kManualChatKeys) {
     if (desktop.pressed(key)) {
       stop(kManualChatKey);
       return;
@@ -69,7 +69,7 @@ void ClickSession::tick_chat(double now) {
   }
   if (now < next_s) return;
   const int step_index = chat_step;
-  desktop.chat_key(CHAT_KEYS[static_cast<std::size_t>(step_index)], run_target().identity(),
+  desktop.chat_key(kChatKeys[static_cast<std::size_t>(step_index)], run_target().identity(),
                    pickup_key_guard());
   // The opening Enter goes out once per run; later passes run Up, Enter, Down, Enter.
   chat_step = step_index == 4 ? 1 : step_index + 1;

@@ -109,7 +109,7 @@ bool bound_to(const std::optional<CalibrationBinding>& binding, const Target& ta
 
 std::optional<DialogCaptures> read_dialog_captures(const std::filesystem::path& path,
                                                    const WindowRect& rect) {
-  const std::optional<Json> doc = read_json_file(path, DIALOG_CAPTURES_MAX_BYTES);
+  const std::optional<Json> doc = read_json_file(path, kDialogCapturesMaxBytes);
   if (!doc || !doc->is_object()) return std::nullopt;
   const auto format = doc->find("format");
   const auto version = doc->find("version");
@@ -160,7 +160,7 @@ std::string dialog_captures_text(const WindowRect& rect, const DialogCalibration
 void write_dialog_captures(const std::filesystem::path& path, const WindowRect& rect,
                            const DialogCalibration& name, const DialogCalibration& retry) {
   const std::string text = dialog_captures_text(rect, name, retry);
-  if (text.size() > DIALOG_CAPTURES_MAX_BYTES) throw ValueError(kDialogCapturesTooLargeMessage);
+  if (text.size() > kDialogCapturesMaxBytes) throw ValueError(kDialogCapturesTooLargeMessage);
   atomic_bytes(path, text, kTempPrefix);
 }
 

@@ -27,7 +27,7 @@
 namespace varn {
 
 // The settings size limit of the dialog captures file, for both its reader and its writer.
-inline constexpr std::size_t DIALOG_CAPTURES_MAX_BYTES = 16384;
+inline constexpr std::size_t kDialogCapturesMaxBytes = 16384;
 
 inline constexpr const char* kDialogCapturesTooLargeMessage =
     "Dialog captures exceed the settings size limit.";

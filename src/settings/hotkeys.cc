@@ -105,14 +105,14 @@ Hotkey parse_hotkey(std::string_view text) {
   int base_code = 0;
   if (auto special = special_key_code(base)) {
     base_code = *special;
-  } else if (base.size() == 1 && CHARACTER_KEYS.find(base[0]) != std::string_view::npos) {
+  } else if (base.size() == 1 && kCharacterKeys.find(base[0]) != std::string_view::npos) {
     base_code = static_cast<unsigned char>(base[0]);
   } else {
     throw ValueError(kKeyChoice);
   }
 
   Hotkey hotkey;
-  for (const KeyName& modifier : MODIFIERS) {
+  for (const KeyName& modifier : kModifiers) {
     if (std::find(parts.begin(), parts.end() - 1, modifier.name) != parts.end() - 1) {
       hotkey.label += title_case(modifier.name);
       hotkey.label += '+';
@@ -159,7 +159,7 @@ ActionHotkeys action_hotkeys(std::string_view toggle, std::string_view stop,
 }
 
 std::string default_reopen_shortcut(std::string_view toggle, std::string_view stop) {
-  for (std::string_view candidate : REOPEN_SHORTCUT_CANDIDATES) {
+  for (std::string_view candidate : kReopenShortcutCandidates) {
     try {
       return action_hotkeys(toggle, stop, candidate)[2].label;
     } catch (const ValueError&) {
@@ -173,7 +173,7 @@ Hotkey loop_hotkey(std::string_view shortcut, std::span<const Hotkey> hotkeys,
                    const std::optional<Hotkey>& pickup) {
   Hotkey loop = parse_hotkey(shortcut);
   const int main = loop.main_key();
-  bool clash = std::find(loop.keys.begin(), loop.keys.end(), PICKUP_KEY) != loop.keys.end();
+  bool clash = std::find(loop.keys.begin(), loop.keys.end(), kPickupKey) != loop.keys.end();
   for (const Hotkey& other : hotkeys) clash = clash || other.main_key() == main;
   if (pickup) clash = clash || pickup->main_key() == main;
   if (clash) throw ValueError(kLoopMainKey);
@@ -189,7 +189,7 @@ bool held(const KeyState& pressed, std::span<const int> keys) {
 
 bool held_exact(const KeyState& pressed, std::span<const int> keys) {
   if (!held(pressed, keys)) return false;
-  for (const KeyName& modifier : MODIFIERS) {
+  for (const KeyName& modifier : kModifiers) {
     if (std::find(keys.begin(), keys.end(), modifier.code) != keys.end()) continue;
     if (pressed(modifier.code)) return false;
   }

@@ -15,15 +15,15 @@ namespace {
 constexpr std::string_view kTempPrefix = ".varn-preferences-";
 
 bool is_preference_key(std::string_view key) {
-  for (const PreferenceDefault& entry : PREFERENCE_DEFAULTS) {
+  for (const PreferenceDefault& entry : kPreferenceDefaults) {
     if (entry.key == key) return true;
   }
   return false;
 }
 
 bool has_preference_keys(const Json& values) {
-  if (!values.is_object() || values.size() != PREFERENCE_DEFAULTS.size()) return false;
-  for (const PreferenceDefault& entry : PREFERENCE_DEFAULTS) {
+  if (!values.is_object() || values.size() != kPreferenceDefaults.size()) return false;
+  for (const PreferenceDefault& entry : kPreferenceDefaults) {
     if (!values.contains(entry.key)) return false;
   }
   return true;
@@ -33,7 +33,7 @@ bool has_preference_keys(const Json& values) {
 
 Json preference_defaults() {
   Json record = Json::object();
-  for (const PreferenceDefault& entry : PREFERENCE_DEFAULTS) {
+  for (const PreferenceDefault& entry : kPreferenceDefaults) {
     if (const auto* text = std::get_if<std::string_view>(&entry.value)) {
       record[std::string(entry.key)] = std::string(*text);
     } else {
@@ -46,7 +46,7 @@ Json preference_defaults() {
 Json validate_preferences(const Json& values) {
   if (!has_preference_keys(values)) throw ValueError("Invalid preference fields.");
   limits(values.at("rate"), values.at("seconds"));
-  for (const PreferenceDefault& entry : PREFERENCE_DEFAULTS) {
+  for (const PreferenceDefault& entry : kPreferenceDefaults) {
     if (std::holds_alternative<bool>(entry.value) && !values.at(entry.key).is_boolean()) {
       throw ValueError("Invalid preference switch.");
     }

@@ -6,7 +6,7 @@
 //   prefs["store_name"] = "My Store";
 //   write_preferences(folder / "Varnlo Preferences.json", prefs);        // validates first
 //
-// A record is a JSON object holding exactly the keys of PREFERENCE_DEFAULTS (settings/constants.h):
+// A record is a JSON object holding exactly the keys of kPreferenceDefaults (settings/constants.h):
 // `rate`, `seconds` and `store_name` as text (a file may also hold the first two as numbers), the
 // five switches as booleans.
 #pragma once
@@ -23,7 +23,7 @@ namespace varn {
 // The largest preferences file that is read or written.
 inline constexpr std::size_t kPreferencesMaxBytes = 4096;
 
-// A fresh copy of PREFERENCE_DEFAULTS as a record, in table order.
+// A fresh copy of kPreferenceDefaults as a record, in table order.
 Json preference_defaults();
 
 // A new record holding `values` in their order, with `close_escape` false. The checks run in this

@@ -134,7 +134,7 @@ Json RunJournal::record(std::string_view event, const Json& details) {
     if (ec) throw_journal_error(path_, ec);
     // The line end counts as one byte here although two are written, so a file may end one byte
     // over the limit before the next record rotates it.
-    if (size + line.size() + 1 > MAX_BYTES) {
+    if (size + line.size() + 1 > kMaxBytes) {
       fs::rename(path_, previous_path(), ec);
       if (ec) throw_journal_error(path_, ec);
     }
@@ -157,7 +157,7 @@ std::vector<Json> RunJournal::recent() const {
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   if (size < 0) return records;
-  const auto window = static_cast<std::streamoff>(RECENT_BYTES);
+  const auto window = static_cast<std::streamoff>(kRecentBytes);
   in.seekg(size > window ? size - window : 0, std::ios::beg);
   if (!in) return records;
   std::string bytes(static_cast<std::size_t>(size > window ? window : size), '\0');

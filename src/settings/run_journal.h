@@ -1,5 +1,5 @@
 // The local run journal: "Varnlo Run Log.jsonl", one JSON object per line (CR LF), appended to
-// and never rewritten. When the next line would take the file past MAX_BYTES the file becomes the
+// and never rewritten. When the next line would take the file past kMaxBytes the file becomes the
 // one previous generation ("Varnlo Run Log.previous.jsonl") and the line starts a fresh file.
 //
 //   RunJournal journal(folder / "Varnlo Run Log.jsonl");
@@ -38,9 +38,9 @@ std::string local_time_text();
 class RunJournal {
  public:
   // The size a journal file may not pass when a line is appended (its line end counted once).
-  static constexpr std::uintmax_t MAX_BYTES = 1048576;
+  static constexpr std::uintmax_t kMaxBytes = 1048576;
   // How much of the end of the journal `recent` reads.
-  static constexpr std::uintmax_t RECENT_BYTES = 131072;
+  static constexpr std::uintmax_t kRecentBytes = 131072;
 
   // Touches no file; the first `record` creates it.
   explicit RunJournal(std::filesystem::path path, LocalTimeText now = local_time_text);
@@ -50,14 +50,14 @@ class RunJournal {
   std::filesystem::path previous_path() const;
 
   // Appends {"time", "event", details...} as one line, rotating first when the line would take the
-  // file past MAX_BYTES, and returns the record. `details` must be an object (its members keep
+  // file past kMaxBytes, and returns the record. `details` must be an object (its members keep
   // their order; null or {} for none) without the names "time" and "event", and serialisable;
   // otherwise TypeError (or the writer's ValueError for a non-finite number) before any file is
   // touched. OS errors while sizing, renaming or appending reach the caller; steps already done
   // stay done.
   Json record(std::string_view event, const Json& details = Json::object());
 
-  // The objects among the lines lying in the last RECENT_BYTES of the journal, oldest first.
+  // The objects among the lines lying in the last kRecentBytes of the journal, oldest first.
   // Lines that are not JSON objects (including a fragment cut at the window's start) are skipped;
   // an unreadable or missing file gives an empty list.
   std::vector<Json> recent() const;

@@ -353,7 +353,7 @@ TEST_F(RelistGuardTest, AdvanceSchedulesTheStage) {
 
 TEST_F(RelistGuardTest, BeginNeedsTheStoreInItsSetupLook) {
   RelistLoop& loop = make_loop(settings());
-  EXPECT_EQ(relist_refusal([&] { loop.begin(); }), NO_UNIQUE_OWNER_STORE);
+  EXPECT_EQ(relist_refusal([&] { loop.begin(); }), kNoUniqueOwnerStore);
   EXPECT_EQ(loop.stage, RelistStage::kCapture);
   store.set_store(RelistGame::Store::kOpen);
   EXPECT_EQ(relist_refusal([&] { loop.begin(); }),

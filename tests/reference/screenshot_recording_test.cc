@@ -73,7 +73,7 @@ TEST(ScreenshotRecording, DialogRecordsComeFromTheScreenshot) {
   ScreenFrame shot = blank_frame(1366, 768, kGameScene);
   const ShopDialogLayout l = render_shop_dialog(ShopDialog::kName, 1.0, {300, 200}, shot);
   const PanelBox erased{l.header.left + 180, l.header.top, 80, l.header.height};
-  fill(shot, erased, PANEL_BLUE);
+  fill(shot, erased, kPanelBlue);
   testing::TempDir dir;
   const ScreenFrame read = through_png(shot, dir);
   ASSERT_EQ(read, shot);

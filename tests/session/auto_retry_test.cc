@@ -185,7 +185,7 @@ TEST_F(AutoRetryTest, PopupStillVisibleAtTheClosureTimeout) {
   const double confirmed = *retry.confirmed_at;
   clock.set(confirmed + 2.99);
   EXPECT_TRUE(retry.tick());
-  clock.set(std::max(confirmed + AutoRetry::CLOSURE_TIMEOUT, retry.next));
+  clock.set(std::max(confirmed + AutoRetry::kClosureTimeout, retry.next));
   try {
     retry.tick();
     FAIL() << "the popup was allowed to stay";

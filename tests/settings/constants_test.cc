@@ -18,8 +18,8 @@ using ::testing::ElementsAre;
 
 TEST(Constants, KeyTablesInTheirOrder) {
   std::vector<std::pair<std::string, int>> modifiers, special;
-  for (const KeyName& k : MODIFIERS) modifiers.emplace_back(k.name, k.code);
-  for (const KeyName& k : SPECIAL_KEYS) special.emplace_back(k.name, k.code);
+  for (const KeyName& k : kModifiers) modifiers.emplace_back(k.name, k.code);
+  for (const KeyName& k : kSpecialKeys) special.emplace_back(k.name, k.code);
   EXPECT_THAT(modifiers, ElementsAre(std::pair<std::string, int>{"CTRL", 17},
                                      std::pair<std::string, int>{"ALT", 18},
                                      std::pair<std::string, int>{"SHIFT", 16}));
@@ -36,18 +36,18 @@ TEST(Constants, KeyTablesInTheirOrder) {
 }
 
 TEST(Constants, DefaultShortcutsAndTheirUse) {
-  EXPECT_THAT(parse_hotkey(DEFAULT_SHORTCUTS.second).keys, ElementsAre(17, 18, 88));
-  EXPECT_EQ(parse_hotkey(DEFAULT_SHORTCUTS.first).label, "Ctrl+Alt+S");
-  EXPECT_EQ(DEFAULT_REOPEN_SHORTCUT, "Ctrl+Alt+R");
+  EXPECT_THAT(parse_hotkey(kDefaultShortcuts.second).keys, ElementsAre(17, 18, 88));
+  EXPECT_EQ(parse_hotkey(kDefaultShortcuts.first).label, "Ctrl+Alt+S");
+  EXPECT_EQ(kDefaultReopenShortcut, "Ctrl+Alt+R");
   // Every built-in candidate is written as its own canonical label.
-  for (std::string_view c : REOPEN_SHORTCUT_CANDIDATES) EXPECT_EQ(parse_hotkey(c).label, c);
-  for (std::string_view c : LOOP_SHORTCUT_CANDIDATES) EXPECT_EQ(parse_hotkey(c).label, c);
-  EXPECT_EQ(LOOP_SHORTCUT_CANDIDATES.front(), "Ctrl+Alt+L");
-  EXPECT_EQ(parse_hotkey(PICKUP_DEFAULTS.shortcut).label, "Alt+B");
-  EXPECT_EQ(PICKUP_DEFAULTS.rate, 6.0);
-  EXPECT_EQ(CHAT_DEFAULTS.shortcut, "");
-  EXPECT_EQ(CHAT_DEFAULTS.interval, 10.0);
-  EXPECT_THAT(LOOP_KEYS,
+  for (std::string_view c : kReopenShortcutCandidates) EXPECT_EQ(parse_hotkey(c).label, c);
+  for (std::string_view c : kLoopShortcutCandidates) EXPECT_EQ(parse_hotkey(c).label, c);
+  EXPECT_EQ(kLoopShortcutCandidates.front(), "Ctrl+Alt+L");
+  EXPECT_EQ(parse_hotkey(kPickupDefaults.shortcut).label, "Alt+B");
+  EXPECT_EQ(kPickupDefaults.rate, 6.0);
+  EXPECT_EQ(kChatDefaults.shortcut, "");
+  EXPECT_EQ(kChatDefaults.interval, 10.0);
+  EXPECT_THAT(kLoopKeys,
               ElementsAre("etc", "cash", "item", "open", "confirm_header", "confirm_ok"));
 }
 

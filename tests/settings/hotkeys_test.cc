@@ -86,8 +86,8 @@ TEST(ParseHotkey, FileValuesTakeTheirTextForm) {
 // parses to the canonical label, and the label parses back to itself.
 TEST(ParseHotkey, EveryModifierSubsetWithEveryKeyRoundTrips) {
   std::vector<std::pair<std::string, int>> keys;  // (typed name, code)
-  for (char c : CHARACTER_KEYS) keys.emplace_back(std::string(1, c), c);
-  for (const KeyName& k : SPECIAL_KEYS) keys.emplace_back(std::string(k.name), k.code);
+  for (char c : kCharacterKeys) keys.emplace_back(std::string(1, c), c);
+  for (const KeyName& k : kSpecialKeys) keys.emplace_back(std::string(k.name), k.code);
   ASSERT_EQ(keys.size(), 50u);
   int checked = 0;
   for (int mask = 0; mask < 8; ++mask) {
@@ -95,14 +95,14 @@ TEST(ParseHotkey, EveryModifierSubsetWithEveryKeyRoundTrips) {
       std::string typed, label;
       std::vector<int> codes;
       for (int i = 2; i >= 0; --i) {
-        if (mask & (1 << i)) typed += std::string(MODIFIERS[i].name) + "+";
+        if (mask & (1 << i)) typed += std::string(kModifiers[i].name) + "+";
       }
       for (int i = 0; i < 3; ++i) {
         if (!(mask & (1 << i))) continue;
-        std::string title(MODIFIERS[i].name);
+        std::string title(kModifiers[i].name);
         for (std::size_t j = 1; j < title.size(); ++j) title[j] = char(title[j] - 'A' + 'a');
         label += title + "+";
-        codes.push_back(MODIFIERS[i].code);
+        codes.push_back(kModifiers[i].code);
       }
       std::string lower = typed + name;
       for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));

@@ -121,15 +121,15 @@ std::size_t stop_line_size() {
 }
 
 TEST_F(RunJournalTest, AppendsWithoutRotatingWhenTheLineReachesTheLimitExactly) {
-  const std::string filler(RunJournal::MAX_BYTES - stop_line_size(), 'x');
+  const std::string filler(RunJournal::kMaxBytes - stop_line_size(), 'x');
   write_file(log(), filler);
   journal().record("stop", {{"reason", "r"}});
-  EXPECT_EQ(std::filesystem::file_size(log()), RunJournal::MAX_BYTES + 1);
+  EXPECT_EQ(std::filesystem::file_size(log()), RunJournal::kMaxBytes + 1);
   EXPECT_FALSE(std::filesystem::exists(previous()));
 }
 
 TEST_F(RunJournalTest, RotatesWhenTheLineWouldPassTheLimitByOne) {
-  const std::string filler(RunJournal::MAX_BYTES - stop_line_size() + 1, 'x');
+  const std::string filler(RunJournal::kMaxBytes - stop_line_size() + 1, 'x');
   write_file(log(), filler);
   write_file(previous(), "older generation\r\n");
   RunJournal j = journal();
@@ -142,7 +142,7 @@ TEST_F(RunJournalTest, RotatesWhenTheLineWouldPassTheLimitByOne) {
 TEST_F(RunJournalTest, LastStopIgnoresThePreviousGeneration) {
   RunJournal j = journal();
   j.record("stop", {{"reason", "old"}});
-  std::filesystem::resize_file(log(), RunJournal::MAX_BYTES);
+  std::filesystem::resize_file(log(), RunJournal::kMaxBytes);
   j.record("start");
   EXPECT_TRUE(std::filesystem::exists(previous()));
   EXPECT_EQ(j.recent().size(), 1u);
@@ -152,9 +152,9 @@ TEST_F(RunJournalTest, LastStopIgnoresThePreviousGeneration) {
 TEST_F(RunJournalTest, AnOversizedLineIsWrittenWholeAndRotatedAwayNext) {
   RunJournal j = journal();
   j.record("start");
-  const std::string big(RunJournal::MAX_BYTES, 'y');
+  const std::string big(RunJournal::kMaxBytes, 'y');
   j.record("heartbeat", {{"pad", big}});
-  EXPECT_GT(std::filesystem::file_size(log()), RunJournal::MAX_BYTES);
+  EXPECT_GT(std::filesystem::file_size(log()), RunJournal::kMaxBytes);
   EXPECT_EQ(read_file(log()).find("\"start\""), std::string::npos);
   j.record("stop", {{"reason", "r"}});
   EXPECT_EQ(std::filesystem::file_size(log()), stop_line_size() + 1);
@@ -205,7 +205,7 @@ TEST_F(RunJournalTest, RecentReadsOnlyTheLastWindow) {
   const std::string tail = "{\"event\": \"heartbeat\"}\r\n";
   const std::string head = "{\"event\": \"stop\", \"pad\": \"";
   const std::string closing = "\"}\r\n";
-  const std::size_t pad = RunJournal::RECENT_BYTES - tail.size() - closing.size() + 10;
+  const std::size_t pad = RunJournal::kRecentBytes - tail.size() - closing.size() + 10;
   write_file(log(), head + std::string(pad, 'p') + closing + tail);
   RunJournal j = journal();
   EXPECT_THAT(j.recent(), ElementsAre(Json{{"event", "heartbeat"}}));
@@ -213,7 +213,7 @@ TEST_F(RunJournalTest, RecentReadsOnlyTheLastWindow) {
 
   // A line that starts exactly at the window's first byte is read whole.
   const std::string first = "{\"event\": \"stop\", \"n\": 1}\r\n";
-  const std::string middle(RunJournal::RECENT_BYTES - first.size() - tail.size(), ' ');
+  const std::string middle(RunJournal::kRecentBytes - first.size() - tail.size(), ' ');
   write_file(log(), std::string(5000, 'z') + "\n" + first + middle + tail);
   EXPECT_EQ(j.recent().size(), 2u);
   EXPECT_EQ(j.last_stop()->at("n"), 1);

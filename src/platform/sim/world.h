@@ -74,13 +74,13 @@ struct WindowSpec {
   bool elevated = false;  // runs at a higher privilege: input is swallowed while it is in front
 };
 
-enum class Placement { normal, minimized, maximized };
+enum class Placement { kNormal, kMinimized, kMaximized };
 
 // What SetForegroundWindow does for a window that is not already in front.
 enum class ForegroundPolicy {
-  allow,    // brings it to the front
-  refuse,   // returns 0; the window in front stays
-  pretend,  // returns non-zero, yet the window in front stays (another window keeps the focus)
+  kAllow,    // brings it to the front
+  kRefuse,   // returns 0; the window in front stays
+  kPretend,  // returns non-zero, yet the window in front stays (another window keeps the focus)
 };
 
 struct ProcessState {

@@ -92,14 +92,14 @@ void GameScreen::paint(sim::Surface& content) const {
 }
 
 void GameScreen::show_patch(Point center, const PatchSample& sample) {
-  for (int i = 0; i < PATCH_COLOURS; ++i) {
-    put(picture, center.x - PATCH_HALF_WIDTH + PATCH_COLUMN_STEP * (i % PATCH_COLUMNS),
-        center.y - PATCH_HALF_HEIGHT + PATCH_ROW_STEP * (i / PATCH_COLUMNS), sample.at(i));
+  for (int i = 0; i < kPatchColours; ++i) {
+    put(picture, center.x - kPatchHalfWidth + kPatchColumnStep * (i % kPatchColumns),
+        center.y - kPatchHalfHeight + kPatchRowStep * (i / kPatchColumns), sample.at(i));
   }
 }
 
 void GameScreen::hide_patch(Point center) {
-  show_patch(center, PatchSample(PATCH_COLOURS, background_));
+  show_patch(center, PatchSample(kPatchColours, background_));
 }
 
 void GameScreen::focus_game() { world.set_foreground(game_); }

@@ -35,7 +35,7 @@ class StillDesktop final : public DesktopApi {
   bool set_precise_timing(bool) override { return true; }
   void click(Point, const WindowIdentity&) override {}
   // The same dark colour everywhere.
-  PatchSample patch(Point) override { return PatchSample(PATCH_COLOURS, Rgb{20, 30, 40}); }
+  PatchSample patch(Point) override { return PatchSample(kPatchColours, Rgb{20, 30, 40}); }
   void type_text(std::string_view, const WindowIdentity&, const Guard&) override {}
   void type_name(std::string_view, const WindowIdentity&, const Guard&) override {}
   void press_enter(const WindowIdentity&, const Guard&) override {}
