@@ -4,10 +4,8 @@
 // their colour outwards.
 //
 //   constexpr RunScan kScan{.step = 8, .misses_that_end = 5, .past_right_edge = 40};
-//   for (int y = 0; y < frame.height; y += kScan.step) {
-//     for_each_run(frame.width, kScan, [&](int x) { return blue_pixel(frame.pixel(x, y)); },
-//                  [&](int start, int last) { ... });
-//   }
+//   scan_rows(frame, kScan, [&](int x, int y) { return blue_pixel(frame.pixel(x, y)); },
+//             [&](int start, int last, int y) { ... });
 //   const int left = walk_back(start, [&](int x) { return blue_pixel(frame.pixel(x, y)); });
 #pragma once
 
@@ -15,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "desktop/screen_frame.h"
 #include "recognition/dialog_panels.h"
 
 namespace varn {
@@ -46,6 +45,31 @@ void for_each_run(int width, const RunScan& scan, Hit&& hit, OnRun&& on_run) {
     gap = 0;
   }
 }
+
+// for_each_run over rows 0, step, 2 × step, ... of `frame`: hit(x, y) and on_run(start, last, y).
+template <typename Hit, typename OnRun>
+void scan_rows(const ScreenFrame& frame, const RunScan& scan, Hit&& hit, OnRun&& on_run) {
+  for (int y = 0; y < frame.height; y += scan.step) {
+    for_each_run(
+        frame.width, scan, [&](int x) { return hit(x, y); },
+        [&](int start, int last) { on_run(start, last, y); });
+  }
+}
+
+// A range of lengths, both bounds included.
+struct LengthRange {
+  int low = 0;
+  int high = 0;
+  bool holds(int length) const { return length >= low && length <= high; }
+};
+
+// The sizes a box finder accepts, pixels.
+struct BoxLimits {
+  LengthRange run;      // first-to-last hit distance of a row's run
+  LengthRange extent;   // bottom minus top
+  int probe = 0;        // the column walked up and down, this far right of the left edge
+  int same_within = 0;  // a box whose left and top both lie nearer an earlier box's is that box
+};
 
 // From `at`, the farthest position towards 0 reached through positions that all hit.
 template <typename Hit>

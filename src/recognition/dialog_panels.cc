@@ -8,13 +8,9 @@ namespace {
 
 // Scan geometry: one sample per 8 x 8 cell; five samples past the right edge close any run.
 constexpr RunScan kScan{.step = 8, .misses_that_end = 5, .past_right_edge = 40};
-constexpr int kMinRun = 240;
-constexpr int kMaxRun = 1100;
-constexpr int kProbeInset = 15;
+constexpr BoxLimits kPanel{.run = {240, 1100}, .extent = {40, 300}, .probe = 15, .same_within = 16};
+// The row, below the top edge, from which a panel is measured again.
 constexpr int kInnerRow = 12;
-constexpr int kMinExtent = 40;
-constexpr int kMaxExtent = 300;
-constexpr int kDuplicateDistance = 16;
 
 struct Edges {
   int left, right, top, bottom;
@@ -25,14 +21,11 @@ class PanelScan {
   explicit PanelScan(const ScreenFrame& frame) : frame_(frame) {}
 
   std::vector<PanelBox> run() {
-    for (int y = 0; y < frame_.height; y += kScan.step) {
-      for_each_run(
-          frame_.width, kScan, [&](int x) { return blue(x, y); },
-          [&](int start, int last) {
-            const int length = last - start;
-            if (length >= kMinRun && length <= kMaxRun) measure(start, last, y);
-          });
-    }
+    scan_rows(
+        frame_, kScan, [&](int x, int y) { return blue(x, y); },
+        [&](int start, int last, int y) {
+          if (kPanel.run.holds(last - start)) measure(start, last, y);
+        });
     return std::move(panels_);
   }
 
@@ -48,7 +41,7 @@ class PanelScan {
 
   // Follows contiguous blue up and down column left + 15 from row y (itself not tested).
   void walk_column(Edges& e, int y) const {
-    const int probe = e.left + kProbeInset;
+    const int probe = e.left + kPanel.probe;
     const auto down = [&](int row) { return blue(probe, row); };
     e.top = walk_back(y, down);
     e.bottom = walk_on(y, frame_.height, down);
@@ -67,9 +60,8 @@ class PanelScan {
       walk_row(e, inner_y);
       walk_column(e, inner_y);
     }
-    const int extent = e.bottom - e.top;
-    if (extent < kMinExtent || extent > kMaxExtent) return;
-    if (near_found(panels_, e.left, e.top, kDuplicateDistance)) return;
+    if (!kPanel.extent.holds(e.bottom - e.top)) return;
+    if (near_found(panels_, e.left, e.top, kPanel.same_within)) return;
     panels_.push_back({e.left, e.top, e.right - e.left + 1, e.bottom - e.top + 1});
   }
 

@@ -12,13 +12,9 @@ namespace {
 
 // Scan geometry: one sample in sixteen; four samples past the right edge close any run.
 constexpr RunScan kScan{.step = 4, .misses_that_end = 3, .past_right_edge = 16};
-constexpr int kMinRun = 70;
-constexpr int kMaxRun = 220;
-constexpr int kProbeInset = 6;
-constexpr int kMinExtent = 8;
-constexpr int kMaxExtent = 40;
+constexpr BoxLimits kButton{.run = {70, 220}, .extent = {8, 40}, .probe = 6, .same_within = 12};
+// The row, below the top edge, at which a box is measured again.
 constexpr int kEdgeRow = 2;
-constexpr int kDuplicateDistance = 12;
 
 constexpr double kMinScale = 0.6;
 constexpr double kMaxScale = 2.0;
@@ -28,11 +24,9 @@ class ButtonScan {
   explicit ButtonScan(const ScreenFrame& frame) : frame_(frame) {}
 
   std::vector<PanelBox> run() {
-    for (int y = 0; y < frame_.height; y += kScan.step) {
-      for_each_run(
-          frame_.width, kScan, [&](int x) { return orange_sample(x, y); },
-          [&](int start, int last) { judge(start, last, y); });
-    }
+    scan_rows(
+        frame_, kScan, [&](int x, int y) { return orange_sample(x, y); },
+        [&](int start, int last, int y) { judge(start, last, y); });
     return std::move(found_);
   }
 
@@ -48,21 +42,21 @@ class ButtonScan {
   }
 
   void judge(int start, int last, int y) {
-    if (last - start < kMinRun || last - start > kMaxRun) return;
+    if (!kButton.run.holds(last - start)) return;
     const int left = walk_back(start, [&](int x) { return orange(x, y); });
-    const int probe = left + kProbeInset;
+    const int probe = left + kButton.probe;
     const auto down = [&](int row) { return orange(probe, row); };
     const int top = walk_back(y, down);
     const int bottom = walk_on(y, frame_.height, down);
-    if (bottom - top < kMinExtent || bottom - top > kMaxExtent) return;
+    if (!kButton.extent.holds(bottom - top)) return;
     // The edges are measured again just below the top edge, where no caption crosses the box.
     const int row = top + kEdgeRow;
     const int middle = (start + last) / 2;
     const auto along = [&](int x) { return orange(x, row); };
     const int box_left = walk_back(middle, along);
     const int box_right = walk_on(middle, frame_.width, along);
-    if (box_right - box_left < kMinRun || box_right - box_left > kMaxRun) return;
-    if (near_found(found_, box_left, top, kDuplicateDistance)) return;
+    if (!kButton.run.holds(box_right - box_left)) return;
+    if (near_found(found_, box_left, top, kButton.same_within)) return;
     found_.push_back({box_left, top, box_right - box_left + 1, bottom - top + 1});
   }
 
