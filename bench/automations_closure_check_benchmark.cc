@@ -67,7 +67,7 @@ void BM_ClosingUiVisible(benchmark::State& state) {
 BENCHMARK(BM_ClosingUiVisible)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The worker's own share: the same check (the store gone, every patch compared) on a desktop whose
-// surface read is a plain dark frame.
+// surface read is a plain black frame.
 void BM_ClosingUiVisibleOwnWork(benchmark::State& state) {
   testing::FakeClock clock;
   testing::StillDesktop desktop;
