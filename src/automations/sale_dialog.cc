@@ -34,8 +34,8 @@ bool dark(Rgb c) { return min_channel(c) < 120; }
 // Calls `on_run(start, last)` for each pink run of row `y`, in the order the runs end.
 template <typename OnRun>
 void scan_row(const ScreenFrame& frame, int y, OnRun&& on_run) {
-  for_each_run(
-      frame.width, kScan, [&](int x) { return sale_pink(frame.pixel(x, y)); }, on_run);
+  for_each_run<kScan>(
+      frame.width, [&](int x) { return sale_pink(frame.pixel(x, y)); }, on_run);
 }
 
 // One candidate dialog: the top-left corner of its pink panel and its scale.

@@ -4,8 +4,8 @@
 // their colour outwards.
 //
 //   constexpr RunScan kScan{.step = 8, .misses_that_end = 5, .past_right_edge = 40};
-//   scan_rows(frame, kScan, [&](int x, int y) { return blue_pixel(frame.pixel(x, y)); },
-//             [&](int start, int last, int y) { ... });
+//   scan_rows<kScan>(frame, [&](int x, int y) { return blue_pixel(frame.pixel(x, y)); },
+//                    [&](int start, int last, int y) { ... });
 //   const int left = walk_back(start, [&](int x) { return blue_pixel(frame.pixel(x, y)); });
 #pragma once
 
@@ -18,6 +18,8 @@
 
 namespace varn {
 
+// A scan's geometry is a template argument: its step and limits are constants of the loop over
+// every sampled pixel of the frame.
 struct RunScan {
   int step = 1;             // pixels between two samples of a row
   int misses_that_end = 1;  // the miss, counted from the run's last hit, that ends the run
@@ -26,8 +28,8 @@ struct RunScan {
 
 // Calls on_run(start, last) for every run of one row, in the order the runs end: `start` and
 // `last` are the x of the run's first and last hit. hit(x) is asked only for 0 <= x < width.
-template <typename Hit, typename OnRun>
-void for_each_run(int width, const RunScan& scan, Hit&& hit, OnRun&& on_run) {
+template <RunScan scan, typename Hit, typename OnRun>
+void for_each_run(int width, Hit&& hit, OnRun&& on_run) {
   std::optional<int> start;
   int last = 0;
   int gap = 0;
@@ -47,11 +49,11 @@ void for_each_run(int width, const RunScan& scan, Hit&& hit, OnRun&& on_run) {
 }
 
 // for_each_run over rows 0, step, 2 × step, ... of `frame`: hit(x, y) and on_run(start, last, y).
-template <typename Hit, typename OnRun>
-void scan_rows(const ScreenFrame& frame, const RunScan& scan, Hit&& hit, OnRun&& on_run) {
+template <RunScan scan, typename Hit, typename OnRun>
+void scan_rows(const ScreenFrame& frame, Hit&& hit, OnRun&& on_run) {
   for (int y = 0; y < frame.height; y += scan.step) {
-    for_each_run(
-        frame.width, scan, [&](int x) { return hit(x, y); },
+    for_each_run<scan>(
+        frame.width, [&](int x) { return hit(x, y); },
         [&](int start, int last) { on_run(start, last, y); });
   }
 }

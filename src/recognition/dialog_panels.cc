@@ -21,8 +21,8 @@ class PanelScan {
   explicit PanelScan(const ScreenFrame& frame) : frame_(frame) {}
 
   std::vector<PanelBox> run() {
-    scan_rows(
-        frame_, kScan, [&](int x, int y) { return blue(x, y); },
+    scan_rows<kScan>(
+        frame_, [&](int x, int y) { return blue(x, y); },
         [&](int start, int last, int y) {
           if (kPanel.run.holds(last - start)) measure(start, last, y);
         });

@@ -24,8 +24,8 @@ class ButtonScan {
   explicit ButtonScan(const ScreenFrame& frame) : frame_(frame) {}
 
   std::vector<PanelBox> run() {
-    scan_rows(
-        frame_, kScan, [&](int x, int y) { return orange_sample(x, y); },
+    scan_rows<kScan>(
+        frame_, [&](int x, int y) { return orange_sample(x, y); },
         [&](int start, int last, int y) { judge(start, last, y); });
     return std::move(found_);
   }
