@@ -8,10 +8,10 @@
 //   session.loop = std::make_unique<RelistLoop>(session, loop_config);  // ValueError: refusal
 //   session.tick();  // the session steps the worker while its stage is not kCapture
 //
-// One cycle runs through the RelistStage values: "etc" -> "item" -> "item_second" -> ("sale" ->)
-// "quantity" -> "price" -> "sale_ok" -> "listed" -> "cash" -> ("confirm" ->) "opened" -> "watch"
-// -> "capture". Each tick()
-// makes at most one step and never sleeps: a stage that waits answers false and is stepped again.
+// One cycle runs through the RelistStage values (their texts here): "etc" -> "item" ->
+// "item_second" -> ("sale" ->) "quantity" -> "price" -> "sale_ok" -> "listed" -> "cash" ->
+// ("confirm" ->) "opened" -> "watch" -> "capture". Each tick() makes at most one step and never
+// sleeps: a stage that waits answers false and is stepped again.
 // Every step starts with the safety check, every test reads the screen afresh, and every
 // unexpected sight ends the run with a ValueError sentence (or the desktop layer's OsError).
 //
