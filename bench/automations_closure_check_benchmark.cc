@@ -11,9 +11,9 @@
 #include "desktop/exit_hooks.h"
 #include "platform/sim/world.h"
 #include "support/automations/sale_dialog_painter.h"
-#include "support/automations/screen_desktop.h"
+#include "support/desktop/still_desktop.h"
 #include "support/fake_clock.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/reference_renderer.h"
 
 namespace varn {
 namespace {
@@ -66,19 +66,18 @@ void BM_ClosingUiVisible(benchmark::State& state) {
 // 1: the store still shows (the first patch matches); 0: gone (all three compared).
 BENCHMARK(BM_ClosingUiVisible)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-// The worker's own share: the same check on a desktop whose surface read is a plain copy.
+// The worker's own share: the same check (the store gone, every patch compared) on a desktop whose
+// surface read is a plain black frame.
 void BM_ClosingUiVisibleOwnWork(benchmark::State& state) {
   testing::FakeClock clock;
-  testing::ScreenDesktop desktop(clock);
-  desktop.game_rect = {0, 0, 1920, 1080};
-  const auto store = reference::render_owner_store(reference::OwnerStore::kFirst, 1.0, {1200, 600},
-                                                   desktop.screen);
-  const Point button{store.button.left + store.button.width / 2,
-                     store.button.top + store.button.height / 2};
-  const Point sold{store.sold.left + store.sold.width / 2, store.sold.top + store.sold.height / 2};
-  CloseReopen worker(desktop, Target(testing::ScreenDesktop::kGame, {100, 1000}, desktop.game_rect),
+  testing::StillDesktop desktop;
+  const Point button{1249, 686};
+  const Point sold{1249, 620};
+  CloseReopen worker(desktop,
+                     Target(testing::StillDesktop::kGame, {300, 400}, testing::StillDesktop::kGameRect),
                      {button, sold}, {17, 18, 88}, clock.as_clock());
-  testing::fill_rect(desktop.screen, 0, 0, 1920, 1080, testing::kGameScene);
+  worker.confirm_header = Point{1000, 500};
+  worker.confirm_sample = PatchSample(48, Rgb{240, 240, 240});
   worker.closing_ui_visible();
   for (auto _ : state) benchmark::DoNotOptimize(worker.closing_ui_visible());
   worker.release_capture();

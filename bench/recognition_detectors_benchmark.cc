@@ -13,8 +13,8 @@
 #include "recognition/feature_tables.h"
 #include "recognition/owner_store.h"
 #include "recognition/shop_dialog.h"
-#include "support/recognition/frame_paint.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/frame_paint.h"
+#include "reference/reference_renderer.h"
 
 namespace {
 
@@ -56,20 +56,20 @@ void add_decoys(ScreenFrame& f) {
       const int x = col * 640 + 20, y = row * 280 + 20;
       if ((row + col) % 2 == 0) {
         // A dialog-sized blue panel with white marks where headers go.
-        fill(f, {x, y, 518, 130}, PANEL_BLUE);
+        fill(f, {x, y, 518, 130}, kPanelBlue);
         for (int i = 0; i < 300; ++i) {
           fill(f, {x + 20 + rng.below(420), y + 25 + rng.below(40), 1 + rng.below(4), 2},
-               TEXT_WHITE);
+               kTextWhite);
         }
-        fill(f, {x + 340, y + 170, 57, 26}, BUTTON_ORANGE);
+        fill(f, {x + 340, y + 170, 57, 26}, kButtonOrange);
       } else {
         // Orange boxes with green marks above and cream marks around.
         for (int k = 0; k < 3; ++k) {
           const int bx = x + 40 + k * 180, by = y + 150;
-          fill(f, {bx, by, 98 + k, 19}, BUTTON_ORANGE);
-          fill(f, {bx + 2, by - 62, 12, 12}, COIN_GREEN);
+          fill(f, {bx, by, 98 + k, 19}, kButtonOrange);
+          fill(f, {bx + 2, by - 62, 12, 12}, kCoinGreen);
           for (int i = 0; i < 60; ++i) {
-            fill(f, {bx + rng.below(90), by - 70 + rng.below(90), 1, 1}, LABEL_CREAM);
+            fill(f, {bx + rng.below(90), by - 70 + rng.below(90), 1, 1}, kLabelCream);
           }
         }
       }

@@ -5,25 +5,25 @@
 #include "session/auto_name.h"
 #include "session/click_session.h"
 #include "support/fake_clock.h"
-#include "support/session/fake_desktop.h"
+#include "support/desktop/still_desktop.h"
+#include "support/session/patch_samples.h"
 
 namespace varn {
 namespace {
 
 using ::varn::testing::FakeClock;
-using ::varn::testing::FakeDesktop;
+using ::varn::testing::StillDesktop;
 
-Target game_target() { return Target(FakeDesktop::kGame, {300, 400}, FakeDesktop::kGameRect); }
+Target game_target() { return Target(StillDesktop::kGame, {300, 400}, StillDesktop::kGameRect); }
 
 void BM_PermitClick(benchmark::State& state) {
   FakeClock clock;
-  FakeDesktop desktop(clock);
-  desktop.keep_log = false;
+  StillDesktop desktop;
   ClickSession session(desktop, clock.as_clock());
   session.start(game_target(), 20, 120);
   session.until_success = true;
   for (auto _ : state) {
-    clock.set(std::max(clock.now(), session.next));
+    clock.set(std::max(clock.now(), session.next_s));
     if (session.second) {
       session.permit_click();
     } else {
@@ -36,13 +36,13 @@ BENCHMARK(BM_PermitClick);
 
 void BM_NameWatchWithObservation(benchmark::State& state) {
   FakeClock clock;
-  FakeDesktop desktop(clock);
+  StillDesktop desktop;
   DialogCalibration cal;
   cal.header = Point{400, 300};
   cal.sample = testing::dialog_sample();
   AutoName handler(desktop, game_target(), cal, "Varn", {17, 18, 88}, clock.as_clock());
   DialogObservation seen;
-  seen.slot(*cal.header) = FakeDesktop::blank();
+  seen.slot(*cal.header) = testing::blank_sample();
   for (auto _ : state) {
     clock.set(std::max(clock.now(), handler.next));
     benchmark::DoNotOptimize(handler.tick(&seen));

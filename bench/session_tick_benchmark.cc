@@ -10,7 +10,8 @@
 
 #include "session/click_session.h"
 #include "support/fake_clock.h"
-#include "support/session/fake_desktop.h"
+#include "support/desktop/still_desktop.h"
+#include "support/session/patch_samples.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ namespace varn {
 namespace {
 
 using ::varn::testing::FakeClock;
-using ::varn::testing::FakeDesktop;
+using ::varn::testing::StillDesktop;
 
-Target game_target() { return Target(FakeDesktop::kGame, {300, 400}, FakeDesktop::kGameRect); }
+Target game_target() { return Target(StillDesktop::kGame, {300, 400}, StillDesktop::kGameRect); }
 
 DialogCalibration calibration(Point header) {
   DialogCalibration cal;
@@ -60,7 +61,7 @@ DialogCalibration calibration(Point header) {
   return cal;
 }
 
-void arm_handlers(ClickSession& session, FakeDesktop& desktop, FakeClock& clock) {
+void arm_handlers(ClickSession& session, StillDesktop& desktop, FakeClock& clock) {
   session.auto_name = std::make_unique<AutoName>(desktop, game_target(), calibration({500, 300}),
                                                  "Varn", session.stop_keys, clock.as_clock());
   session.auto_retry = std::make_unique<AutoRetry>(desktop, game_target(), calibration({600, 305}),
@@ -76,13 +77,12 @@ void report_allocations(benchmark::State& state, long before) {
 // and finds nothing due.
 void BM_TickNothingDue(benchmark::State& state) {
   FakeClock clock;
-  FakeDesktop desktop(clock);
-  desktop.keep_log = false;
+  StillDesktop desktop;
   ClickSession session(desktop, clock.as_clock());
   session.start(game_target(), 10, 120);
   session.until_success = true;
   arm_handlers(session, desktop, clock);
-  session.next = clock.now() + 3600;
+  session.next_s = clock.now() + 3600;
   session.auto_name->next = clock.now() + 3600;
   session.auto_retry->next = clock.now() + 3600;
   session.tick();
@@ -101,8 +101,7 @@ BENCHMARK(BM_TickNothingDue);
 // 20 ms each capture one observation.
 void BM_TickDuringRun(benchmark::State& state) {
   FakeClock clock;
-  FakeDesktop desktop(clock);
-  desktop.keep_log = false;
+  StillDesktop desktop;
   ClickSession session(desktop, clock.as_clock());
   session.start(game_target(), 20, 120);
   session.until_success = true;
@@ -126,11 +125,11 @@ BENCHMARK(BM_TickDuringRun)->Arg(0)->Arg(1);
 
 void BM_PollDelay(benchmark::State& state) {
   FakeClock clock;
-  FakeDesktop desktop(clock);
+  StillDesktop desktop;
   ClickSession session(desktop, clock.as_clock());
   session.start(game_target(), 10, 120);
   arm_handlers(session, desktop, clock);
-  session.next = clock.now() + 0.0123;
+  session.next_s = clock.now() + 0.0123;
   for (auto _ : state) benchmark::DoNotOptimize(session.poll_delay_ms());
 }
 BENCHMARK(BM_PollDelay);

@@ -11,7 +11,7 @@
 #include "settings/run_journal.h"
 #include "support/allocation_counter.h"
 #include "support/fake_clock.h"
-#include "support/session/fake_desktop.h"
+#include "support/desktop/still_desktop.h"
 #include "support/temp_dir.h"
 #include "support/ui/runctl/fake_ports.h"
 #include "support/ui/runctl/slot_scheduler.h"
@@ -21,7 +21,7 @@ namespace varn::ui {
 namespace {
 
 using ::varn::testing::FakeClock;
-using ::varn::testing::FakeDesktop;
+using ::varn::testing::StillDesktop;
 using ::varn::testing::SlotScheduler;
 
 // Takes every event and keeps none.
@@ -32,12 +32,11 @@ class DroppingSink final : public DiagnosticsSink {
 
 struct Rig {
   Rig()
-      : desktop(clock),
+      : desktop(),
         session(desktop, clock.as_clock()),
         journal(folder.path() / "Varnlo Run Log.jsonl", [] { return std::string("-"); }),
         control({scheduler, session, desktop, journal, variables, view, setup, gate, modes},
                 clock.as_clock(), "1.19.22", link()) {
-    desktop.keep_log = false;
     session.on_stop = [this](const std::string& reason) { control.record_session_stop(reason); };
   }
 
@@ -50,12 +49,12 @@ struct Rig {
   }
 
   void start_pickup() {
-    session.start_pickup(Target(FakeDesktop::kGame, {500, 350}, FakeDesktop::kGameRect), 20);
+    session.start_pickup(Target(StillDesktop::kGame, {500, 350}, StillDesktop::kGameRect), 20);
     control.start_heartbeat();
   }
 
   FakeClock clock;
-  FakeDesktop desktop;
+  StillDesktop desktop;
   ClickSession session;
   testing::TempDir folder;
   RunJournal journal;
@@ -110,7 +109,7 @@ BENCHMARK(BM_ActivePickupTickAlone);
 void BM_StatusRenderPermitRun(benchmark::State& state) {
   Rig rig;
   rig.session.active = true;
-  rig.session.started = rig.clock.now() - 30;
+  rig.session.started_s = rig.clock.now() - 30;
   rig.session.current_rate = 3;
   rig.session.last_retry_resume_ms = 812.25;
   for (int i = 0; i < 6; ++i) rig.session.pair_times.push(rig.clock.now() - 0.3 * i);

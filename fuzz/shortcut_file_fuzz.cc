@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ActionHotkeys written =
         save_action_hotkeys(saved.path(), actions[0].label, actions[1].label, actions[2].label);
     fuzz::require(written == actions, "the save returns the checked shortcuts");
-    fuzz::require(std::filesystem::file_size(saved.path()) <= SHORTCUT_FILE_MAX_BYTES,
+    fuzz::require(std::filesystem::file_size(saved.path()) <= kShortcutFileMaxBytes,
                   "a save never writes a file its readers refuse");
     fuzz::require(load_action_hotkeys(saved.path()) == actions, "a save reads back");
   } catch (const std::exception& e) {

@@ -14,7 +14,7 @@
 
 #include "core/json.h"
 #include "recognition/feature_tables.h"
-#include "support/recognition/table_packer.h"
+#include "reference/table_packer.h"
 
 namespace {
 

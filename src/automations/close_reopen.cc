@@ -48,9 +48,6 @@ CloseReopen::CloseReopen(DesktopApi& desktop, Target target, StorePoints owner,
       use_enter(use_enter) {
   open_samples.emplace_back(owner.button, d.patch(owner.button));
   open_samples.emplace_back(owner.sold, d.patch(owner.sold));
-  closure_metrics.set("closure_capture_total", 0.0);
-  closure_metrics.set("closure_match_total", 0.0);
-  closure_metrics.set("closure_max_check", 0.0);
 }
 
 void CloseReopen::safe() {
@@ -119,10 +116,10 @@ bool CloseReopen::closing_ui_visible() {
     max_y = std::max(max_y, point.y);
   }
   // The bounding box of the 111 × 19 patch areas.
-  const int left = min_x - PATCH_HALF_WIDTH;
-  const int top = min_y - PATCH_HALF_HEIGHT;
-  const int width = max_x + PATCH_HALF_WIDTH + 1 - left;
-  const int height = max_y + PATCH_HALF_HEIGHT + 1 - top;
+  const int left = min_x - kPatchHalfWidth;
+  const int top = min_y - kPatchHalfHeight;
+  const int width = max_x + kPatchHalfWidth + 1 - left;
+  const int height = max_y + kPatchHalfHeight + 1 - top;
 
   const double started = clock();
   if (!capture_reader && !capture_disabled && d.offers(DesktopOperation::kClosureCapture)) {
@@ -135,7 +132,7 @@ bool CloseReopen::closing_ui_visible() {
   const ScreenFrame frame =
       capture_reader ? capture_reader->read() : d.region(left, top, width, height);
   const double captured = clock();
-  *closure_metrics.find("closure_capture_total") += elapsed_ms(started, captured);
+  closure_metrics.capture_total_ms += elapsed_ms(started, captured);
 
   safe();
 
@@ -148,9 +145,9 @@ bool CloseReopen::closing_ui_visible() {
     }
   }
   const double finished = clock();
-  *closure_metrics.find("closure_match_total") += elapsed_ms(matching, finished);
-  double& longest = *closure_metrics.find("closure_max_check");
-  longest = std::max(longest, elapsed_ms(started, finished));
+  closure_metrics.match_total_ms += elapsed_ms(matching, finished);
+  closure_metrics.max_check_ms =
+      std::max(closure_metrics.max_check_ms, elapsed_ms(started, finished));
   return visible;
 }
 
@@ -167,8 +164,8 @@ bool CloseReopen::tick() {
   }
 }
 
-void CloseReopen::enter_stage(const char* name, double first_step_after) {
-  stage = name;
+void CloseReopen::enter_stage(CloseStage next_stage, double first_step_after) {
+  stage = next_stage;
   deadline = clock() + kStageBudget;
   next = clock() + first_step_after;
 }
@@ -178,48 +175,61 @@ bool CloseReopen::tick_step() {
   const double now = clock();
   if (now < next) return false;
 
-  if (stage == "begin") {
-    for (const auto& [point, sample] : open_samples) {
-      if (!matches(point, sample)) throw ValueError(kOpenChanged);
-    }
-    d.click(owner.button, target.identity());
-    started_at = clock();
-    enter_stage("confirm", kSearchPause);
-    reason = "Waiting for the known close-store confirmation.";
-    return false;
+  switch (stage) {
+    case CloseStage::kBegin:
+      return step_begin();
+    case CloseStage::kConfirm:
+      return step_confirm(now);
+    case CloseStage::kClosed:
+      return step_closed(now);
   }
+  return false;
+}
 
-  if (stage == "confirm") {
-    if (now >= deadline) throw ValueError(kNotRecognized);
-    if (!confirm_header) {
-      ShopDialogMatch match;
-      try {
-        match = find_confirmation();
-      } catch (const ValueError&) {
-        next = now + kSearchPause;  // not seen yet, whatever kept it from being seen
-        return false;
-      }
-      const WindowRect& r = target.rect();
-      confirm_header = moved(match.header, r.left, r.top);
-      confirm_ok = moved(match.ok, r.left, r.top);
-      confirm_sample = d.patch(*confirm_header);
-      if (!distinctive_patch(*confirm_sample)) throw ValueError(kUnclear);
-      next = clock() + kSearchPause;
-      return false;  // the confirmation input waits for a later step
-    }
-    if (use_enter) {
-      d.press_enter(target.identity(), [this] { return confirmation_guard(); });
-    } else {
-      if (!matches(*confirm_header, *confirm_sample)) throw ValueError(kConfirmChanged);
-      safe();
-      d.click(confirm_ok, target.identity());
-    }
-    confirmed_at = clock();
-    enter_stage("closed", kCheckPause);
-    reason = "Close confirmed once. Waiting for the store window to disappear.";
-    // The first closure check follows the confirmation in this same step.
+bool CloseReopen::step_begin() {
+  for (const auto& [point, sample] : open_samples) {
+    if (!matches(point, sample)) throw ValueError(kOpenChanged);
   }
+  d.click(owner.button, target.identity());
+  started_at = clock();
+  enter_stage(CloseStage::kConfirm, kSearchPause);
+  reason = "Waiting for the known close-store confirmation.";
+  return false;
+}
 
+bool CloseReopen::step_confirm(double now) {
+  if (now >= deadline) throw ValueError(kNotRecognized);
+  if (!confirm_header) {
+    ShopDialogMatch match;
+    try {
+      match = find_confirmation();
+    } catch (const ValueError&) {
+      next = now + kSearchPause;  // not seen yet, whatever kept it from being seen
+      return false;
+    }
+    const WindowRect& r = target.rect();
+    confirm_header = moved(match.header, r.left, r.top);
+    confirm_ok = moved(match.ok, r.left, r.top);
+    confirm_sample = d.patch(*confirm_header);
+    if (!distinctive_patch(*confirm_sample)) throw ValueError(kUnclear);
+    next = clock() + kSearchPause;
+    return false;  // the confirmation input waits for a later step
+  }
+  if (use_enter) {
+    d.press_enter(target.identity(), [this] { return confirmation_guard(); });
+  } else {
+    if (!matches(*confirm_header, *confirm_sample)) throw ValueError(kConfirmChanged);
+    safe();
+    d.click(confirm_ok, target.identity());
+  }
+  confirmed_at = clock();
+  enter_stage(CloseStage::kClosed, kCheckPause);
+  reason = "Close confirmed once. Waiting for the store window to disappear.";
+  // The first closure check follows the confirmation in this same step.
+  return step_closed(now);
+}
+
+bool CloseReopen::step_closed(double now) {
   if (now >= deadline) throw ValueError(kNotClosed);
   const double observed_at = clock();
   const bool visible = closing_ui_visible();
@@ -230,9 +240,8 @@ bool CloseReopen::tick_step() {
     return false;
   }
   ++closed_hits;
-  if (!closure_metrics.contains("first_closed_observation")) {
-    closure_metrics.set("first_closed_observation",
-                        round_to(elapsed_ms(*confirmed_at, clock()), 1));
+  if (!closure_metrics.first_closed_observation_ms) {
+    closure_metrics.first_closed_observation_ms = round_to(elapsed_ms(*confirmed_at, clock()), 1);
   }
   if (closed_hits < 2) return false;
   release_capture();

@@ -9,11 +9,11 @@
 // The worker sends at most one click on Close Store and at most one confirmation (one Enter or
 // one click on the message's OK button), never repeating an input. Every step starts with the
 // safety check (emergency-stop keys, game focus and window rectangle, permit not covered); the
-// check also runs inside the message search and right before the confirmation input. Stages:
-// "begin" (nothing sent yet), "confirm" (Close Store clicked; search the message and confirm it
-// within 2.5 s), "closed" (confirmed; closure checks 5 ms apart until two in a row see nothing of
-// the store, within 2.5 s). Failures are ValueError or OsError sentences that end the run; a
-// failing step closes the worker's capture surface before the error leaves tick().
+// check also runs inside the message search and right before the confirmation input. Stages
+// (CloseStage): kBegin (nothing sent yet), kConfirm (Close Store clicked; search the message and
+// confirm it within 2.5 s), kClosed (confirmed; closure checks 5 ms apart until two in a row see
+// nothing of the store, within 2.5 s). Failures are ValueError or OsError sentences that end the
+// run; a failing step closes the worker's capture surface before the error leaves tick().
 //
 // Lives on the user-interface thread: the capture surface must be made, read and closed there.
 #pragma once
@@ -96,9 +96,13 @@ class CloseReopen : public CloseReopenWorker {
 
  private:
   bool tick_step();
-  // Enters stage `name`, reading the clock afresh for each, in this order: `deadline` ends the
+  // The due step of each stage; `now` is the clock reading the step began with.
+  bool step_begin();
+  bool step_confirm(double now);
+  bool step_closed(double now);
+  // Enters `next_stage`, reading the clock afresh for each, in this order: `deadline` ends the
   // stage's 2.5 s budget, and `next` makes its first step due `first_step_after` seconds later.
-  void enter_stage(const char* name, double first_step_after);
+  void enter_stage(CloseStage next_stage, double first_step_after);
 };
 
 }  // namespace varn

@@ -1,11 +1,11 @@
 // The relisting settings record ("Varnlo Loop.json"): its default, its validator, its reader and
 // its writer.
 //
-//   Json config = read_loop_settings(folder / LOOP_SETTINGS_FILE);  // never throws
+//   Json config = read_loop_settings(folder / kLoopSettingsFile);  // never throws
 //   config["quantity"] = "5";
 //   validate_loop_settings(config);                                // normal mode: a save
 //   validate_loop_settings(config, true, target.rect());           // complete: a loop start
-//   write_loop_settings(folder / LOOP_SETTINGS_FILE, config);
+//   write_loop_settings(folder / kLoopSettingsFile, config);
 //
 // The record is a JSON object with exactly the keys version, rect, captures, quantity, price,
 // confirm and sale_reference; its capture keys are LOOP_KEYS (settings/constants.h). Validation
@@ -24,7 +24,7 @@
 
 namespace varn {
 
-inline constexpr std::string_view LOOP_SETTINGS_FILE = "Varnlo Loop.json";
+inline constexpr std::string_view kLoopSettingsFile = "Varnlo Loop.json";
 
 // The largest file the reader accepts and the writer writes, in bytes.
 inline constexpr std::size_t kLoopSettingsMaxBytes = 32768;

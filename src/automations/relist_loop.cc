@@ -21,7 +21,7 @@ constexpr const char* kBadCaptures = "Invalid relisting captures.";
 constexpr const char* kCashNotSelected = "Select the captured Cash tab before starting the loop.";
 constexpr const char* kStoppedByUser = "Relisting stopped by user.";
 constexpr const char* kOpenCovered = "Owner-store area is covered by another window.";
-constexpr const char* kModifiers = "Release shortcut modifiers before relisting.";
+constexpr const char* kModifiersHeld = "Release shortcut modifiers before relisting.";
 constexpr const char* kControlCovered = "Relisting control is covered by another window.";
 constexpr const char* kStoreMoved =
     "Owner store moved. Recapture Open Store before using the loop.";
@@ -51,10 +51,6 @@ constexpr const char* kGoneUnverified =
 constexpr const char* kSetupRemains =
     "Store is no longer open but its setup remains visible. Inspect it manually.";
 
-// Opening words of the recognisers' "nothing (unique) in view" refusals.
-constexpr std::string_view kNoSale = "No unique TO SELL";
-constexpr std::string_view kNoOwner = "No unique owner store";
-
 // The item sample: 20 × 20 pixels whose top-left corner is 10 left of and 10 above the point.
 constexpr int kItemSide = 20;
 constexpr int kItemHalf = 10;
@@ -74,10 +70,6 @@ constexpr int kVkCtrl = 17;
 constexpr double kFieldSpacing = 28;
 // Positive due steps in a row that "confirm", "opened" and "watch" need.
 constexpr int kSightings = 2;
-
-bool says(const ValueError& error, std::string_view words) {
-  return std::string_view(error.what()).find(words) != std::string_view::npos;
-}
 
 const Target& session_target(const ClickSession& session) {
   if (!session.target) throw ValueError(kNoTargetMessage);
@@ -120,21 +112,21 @@ bool item_match(const std::vector<Rgb>& saved, const std::vector<Rgb>& live) {
 
 }  // namespace
 
-RelistLoop::RelistLoop(ClickSession& session, const Json& settings)
-    : s(session),
-      d(session.desktop),
-      target(session_target(session)),
-      clock(session.clock),
+RelistLoop::RelistLoop(ClickSession& session_, const Json& settings)
+    : session(session_),
+      desktop(session_.desktop),
+      target(session_target(session_)),
+      clock(session_.clock),
       config(validated_copy(settings, target)),
-      c(read_captures(config)),
-      permit_sample(d.patch(target.point())) {
-  stage = "capture";
+      captures(read_captures(config)),
+      permit_sample(desktop.patch(target.point())) {
+  stage = RelistStage::kCapture;
   if (!matches("cash")) throw ValueError(kCashNotSelected);
 }
 
 const LoopCapture& RelistLoop::capture(std::string_view key) const {
-  const auto found = c.find(key);
-  if (found == c.end()) throw ValueError(kBadCaptures);
+  const auto found = captures.find(key);
+  if (found == captures.end()) throw ValueError(kBadCaptures);
   return found->second;
 }
 
@@ -143,20 +135,20 @@ Point RelistLoop::screen_point(Point frame_point) const {
 }
 
 bool RelistLoop::safe() {
-  s.check_target();
-  if (!s.active || held(d, s.stop_keys)) throw ValueError(kStoppedByUser);
-  if (d.owner(capture("open").point) != target.identity()) throw ValueError(kOpenCovered);
+  session.check_target();
+  if (!session.active || held(desktop, session.stop_keys)) throw ValueError(kStoppedByUser);
+  if (desktop.owner(capture("open").point) != target.identity()) throw ValueError(kOpenCovered);
   for (const KeyName& modifier : MODIFIERS) {
     if (modifier.code == kVkCtrl && selecting) continue;  // the worker's own Ctrl+A
-    if (d.pressed(modifier.code)) throw ValueError(kModifiers);
+    if (desktop.pressed(modifier.code)) throw ValueError(kModifiersHeld);
   }
   return true;
 }
 
 std::vector<Rgb> RelistLoop::pixels(std::string_view key) {
   const Point p = capture(key).point;
-  if (key != "item") return d.patch(p);
-  const ScreenFrame area = d.region(p.x - kItemHalf, p.y - kItemHalf, kItemSide, kItemSide);
+  if (key != "item") return desktop.patch(p);
+  const ScreenFrame area = desktop.region(p.x - kItemHalf, p.y - kItemHalf, kItemSide, kItemSide);
   std::vector<Rgb> out;
   out.reserve(kItemColours);
   for (int y = 0; y < kItemSide; ++y) {
@@ -175,11 +167,11 @@ bool RelistLoop::matches(std::string_view key) {
 void RelistLoop::click(std::string_view key) {
   safe();
   const Point p = capture(key).point;
-  if (d.owner(p) != target.identity()) throw ValueError(kControlCovered);
-  d.click(p, target.identity());
+  if (desktop.owner(p) != target.identity()) throw ValueError(kControlCovered);
+  desktop.click(p, target.identity());
 }
 
-void RelistLoop::advance(std::string_view new_stage, double delay, double timeout) {
+void RelistLoop::advance(RelistStage new_stage, double delay, double timeout) {
   const double now = clock();
   stage = new_stage;
   next = now + delay;
@@ -200,9 +192,9 @@ OwnerStoreMatch RelistLoop::owner(const ScreenFrame& frame) {
 
 void RelistLoop::begin() {
   safe();
-  (void)owner(d.frame(target.identity()));
+  (void)owner(desktop.frame(target.identity()));
   if (!matches("open")) throw ValueError(kNotSetupState);
-  advance("etc");
+  advance(RelistStage::kEtc);
 }
 
 bool RelistLoop::disabled_open(const ScreenFrame& frame) {
@@ -215,7 +207,7 @@ bool RelistLoop::disabled_open(const ScreenFrame& frame) {
 
 SalePoints RelistLoop::sale() {
   safe();
-  const SalePoints found = detect_sale_dialog(d.frame(target.identity()));
+  const SalePoints found = detect_sale_dialog(desktop.frame(target.identity()));
   return {screen_point(found.quantity), screen_point(found.price), screen_point(found.ok),
           screen_point(found.header)};
 }
@@ -245,9 +237,8 @@ bool RelistLoop::open_guard() {
 std::optional<SalePoints> RelistLoop::visible_sale() {
   try {
     return sale();
-  } catch (const ValueError& error) {
-    if (says(error, kNoSale)) return std::nullopt;
-    throw;
+  } catch (const NoUniqueSaleDialog&) {
+    return std::nullopt;
   }
 }
 
@@ -255,16 +246,15 @@ bool RelistLoop::store_in_view(const ScreenFrame& frame) {
   try {
     (void)owner(frame);
     return true;
-  } catch (const ValueError& error) {
-    if (says(error, kNoOwner)) return false;
-    throw;
+  } catch (const NoUniqueOwnerStore&) {
+    return false;
   }
 }
 
 void RelistLoop::set_status() {
-  std::string& text = s.reason;
+  std::string& text = session.reason;
   text.assign("Relisting loop: ");
-  text.append(stage);
+  text.append(stage_text(stage));
   text.append(" | verified openings: ");
   text.append(std::to_string(cycles));
   text.push_back('.');
@@ -276,44 +266,59 @@ bool RelistLoop::tick() {
   safe();
   const double now = clock();
   if (now < next) return false;
-  const bool idle = stage == "capture";
-  if (!idle && stage != "watch" && now >= deadline) {
-    throw ValueError("Relisting step timed out: " + stage +
+  const bool idle = stage == RelistStage::kCapture;
+  if (!idle && stage != RelistStage::kWatch && now >= deadline) {
+    throw ValueError("Relisting step timed out: " + std::string(stage_text(stage)) +
                      ". Inspect the game before restarting.");
   }
   set_status();
   next = now + kStepSpacing;
 
-  if (idle) return false;
-  if (stage == "etc") return step_etc();
-  if (stage == "item") return step_item();
-  if (stage == "item_second") return step_item_second();
-  if (stage == "sale") return step_sale();
-  if (stage == "quantity") return step_field(false);
-  if (stage == "price") return step_field(true);
-  if (stage == "sale_ok") return step_sale_ok();
-  if (stage == "listed") return step_listed();
-  if (stage == "cash") return step_cash();
-  if (stage == "confirm") return step_confirm();
-  if (stage == "opened") return step_opened();
-  if (stage == "watch") return step_watch();
-  return false;  // a stage of no cycle waits for its deadline
+  switch (stage) {
+    case RelistStage::kCapture:
+      return false;
+    case RelistStage::kEtc:
+      return step_etc();
+    case RelistStage::kItem:
+      return step_item();
+    case RelistStage::kItemSecond:
+      return step_item_second();
+    case RelistStage::kSale:
+      return step_sale();
+    case RelistStage::kQuantity:
+      return step_field(false);
+    case RelistStage::kPrice:
+      return step_field(true);
+    case RelistStage::kSaleOk:
+      return step_sale_ok();
+    case RelistStage::kListed:
+      return step_listed();
+    case RelistStage::kCash:
+      return step_cash();
+    case RelistStage::kConfirm:
+      return step_confirm();
+    case RelistStage::kOpened:
+      return step_opened();
+    case RelistStage::kWatch:
+      return step_watch();
+  }
+  return false;
 }
 
 bool RelistLoop::step_etc() {
-  (void)owner(d.frame(target.identity()));
+  (void)owner(desktop.frame(target.identity()));
   click("etc");
-  advance("item");
+  advance(RelistStage::kItem);
   return false;
 }
 
 bool RelistLoop::step_item() {
   if (!matches("etc")) return false;  // the Etc tab does not show yet
   if (!matches("item")) throw ValueError(kItemMissing);
-  (void)owner(d.frame(target.identity()));
+  (void)owner(desktop.frame(target.identity()));
   click("item");
   item_click_at = clock();
-  advance("item_second", kSecondClickDelay);
+  advance(RelistStage::kItemSecond, kSecondClickDelay);
   return false;
 }
 
@@ -321,20 +326,20 @@ bool RelistLoop::step_item_second() {
   if (std::optional<SalePoints> found = visible_sale()) {
     // The dialog opened on the first click: no second click.
     sale_points = *found;
-    advance("quantity");
+    advance(RelistStage::kQuantity);
     return false;
   }
   if (!matches("item")) throw ValueError(kItemChanged);
   if (clock() - item_click_at.value_or(0) > kLatestSecondClick) throw ValueError(kLateClick);
   click("item");
-  advance("sale");
+  advance(RelistStage::kSale);
   return false;
 }
 
 bool RelistLoop::step_sale() {
   if (std::optional<SalePoints> found = visible_sale()) {
     sale_points = *found;
-    advance("quantity");
+    advance(RelistStage::kQuantity);
   }
   return false;
 }
@@ -342,24 +347,24 @@ bool RelistLoop::step_sale() {
 bool RelistLoop::step_field(bool price) {
   if (!sale_guard()) throw ValueError(kFieldChanged);
   const SalePoints& points = *sale_points;
-  d.click(price ? points.price : points.quantity, target.identity());
+  desktop.click(price ? points.price : points.quantity, target.identity());
   selecting = true;
   try {
-    d.press_scans({kScanCtrl, kScanA}, target.identity(), sale_guard_fn());
+    desktop.press_scans({kScanCtrl, kScanA}, target.identity(), sale_guard_fn());
   } catch (...) {
     selecting = false;
     throw;
   }
   selecting = false;
   const Json& text = config.at(price ? "price" : "quantity");
-  d.type_text(text.get_ref<const std::string&>(), target.identity(), sale_guard_fn());
-  advance(price ? "sale_ok" : "price");
+  desktop.type_text(text.get_ref<const std::string&>(), target.identity(), sale_guard_fn());
+  advance(price ? RelistStage::kSaleOk : RelistStage::kPrice);
   return false;
 }
 
 bool RelistLoop::step_sale_ok() {
   if (!sale_guard()) throw ValueError(kSaleChanged);
-  const ScreenFrame frame = d.frame(target.identity());
+  const ScreenFrame frame = desktop.frame(target.identity());
   const SalePoints points = detect_sale_dialog(frame);
   const double scale = (points.price.y - points.quantity.y) / kFieldSpacing;
   const SalePoints on_screen{screen_point(points.quantity), screen_point(points.price),
@@ -368,18 +373,17 @@ bool RelistLoop::step_sale_ok() {
   // One readback per cycle: a mismatch is never retried.
   if (!sale_readback_matches(config, frame, points, scale)) throw ValueError(kReadback);
   safe();
-  d.click(sale_points->ok, target.identity());
-  advance("listed");
+  desktop.click(sale_points->ok, target.identity());
+  advance(RelistStage::kListed);
   return false;
 }
 
 bool RelistLoop::step_listed() {
-  const ScreenFrame frame = d.frame(target.identity());
+  const ScreenFrame frame = desktop.frame(target.identity());
   try {
     (void)detect_sale_dialog(frame);
     return false;  // still open
-  } catch (const ValueError& error) {
-    if (!says(error, kNoSale)) throw;
+  } catch (const NoUniqueSaleDialog&) {
   }
   if (!dialog_panels(frame).empty()) throw ValueError(kUnknownAfterListing);
   try {
@@ -388,17 +392,17 @@ bool RelistLoop::step_listed() {
     return false;  // the store is not back in view (or not in place) yet
   }
   click("cash");
-  advance("cash");
+  advance(RelistStage::kCash);
   return false;
 }
 
 bool RelistLoop::step_cash() {
   if (!matches("cash")) return false;  // the Cash tab does not show yet
-  (void)owner(d.frame(target.identity()));
+  (void)owner(desktop.frame(target.identity()));
   if (!matches("open")) throw ValueError(kOpenChanged);
   click("open");
   const bool confirm = config.at("confirm").get<bool>();
-  advance(confirm ? "confirm" : "opened", kStageDelay, kOpeningTimeout);
+  advance(confirm ? RelistStage::kConfirm : RelistStage::kOpened, kStageDelay, kOpeningTimeout);
   return false;
 }
 
@@ -413,12 +417,12 @@ bool RelistLoop::step_confirm() {
     return false;
   }
   click("confirm_ok");
-  advance("opened", kStageDelay, kOpeningTimeout);
+  advance(RelistStage::kOpened, kStageDelay, kOpeningTimeout);
   return false;
 }
 
 bool RelistLoop::step_opened() {
-  const ScreenFrame frame = d.frame(target.identity());
+  const ScreenFrame frame = desktop.frame(target.identity());
   OwnerStoreMatch store;
   try {
     store = owner(frame);
@@ -442,12 +446,12 @@ bool RelistLoop::step_opened() {
   watch_samples = {{store.button, patch_sample(frame, store.button)},
                    {store.sold, patch_sample(frame, store.sold)}};
   cycles += 1;
-  advance("watch");
+  advance(RelistStage::kWatch);
   return false;
 }
 
 bool RelistLoop::step_watch() {
-  const ScreenFrame frame = d.frame(target.identity());
+  const ScreenFrame frame = desktop.frame(target.identity());
   if (!dialog_panels(frame).empty()) throw ValueError(kUnknownWhileWatching);
   if (store_in_view(frame)) {
     hits = 0;
@@ -456,11 +460,11 @@ bool RelistLoop::step_watch() {
   }
   // The store is not recognised: gone, unless its controls are still on screen.
   if (owner_controls_remain(watch_samples, frame)) throw ValueError(kControlsRemain);
-  if (!matches("cash") || !patch_match(permit_sample, d.patch(target.point()))) {
+  if (!matches("cash") || !patch_match(permit_sample, desktop.patch(target.point()))) {
     throw ValueError(kGoneUnverified);
   }
   if (++hits < kSightings) return false;
-  stage = "capture";
+  stage = RelistStage::kCapture;
   hits = 0;
   return true;
 }

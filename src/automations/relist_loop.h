@@ -6,11 +6,12 @@
 //   session.start(target, rate, seconds);
 //   session.auto_name = ...;  session.auto_retry = ...;
 //   session.loop = std::make_unique<RelistLoop>(session, loop_config);  // ValueError: refusal
-//   session.tick();  // the session steps the worker while its stage is not "capture"
+//   session.tick();  // the session steps the worker while its stage is not kCapture
 //
-// One cycle runs "etc" -> "item" -> "item_second" -> ("sale" ->) "quantity" -> "price" ->
-// "sale_ok" -> "listed" -> "cash" -> ("confirm" ->) "opened" -> "watch" -> "capture". Each tick()
-// makes at most one step and never sleeps: a stage that waits answers false and is stepped again.
+// One cycle runs through the RelistStage values (their texts here): "etc" -> "item" ->
+// "item_second" -> ("sale" ->) "quantity" -> "price" -> "sale_ok" -> "listed" -> "cash" ->
+// ("confirm" ->) "opened" -> "watch" -> "capture". Each tick() makes at most one step and never
+// sleeps: a stage that waits answers false and is stepped again.
 // Every step starts with the safety check, every test reads the screen afresh, and every
 // unexpected sight ends the run with a ValueError sentence (or the desktop layer's OsError).
 //
@@ -83,12 +84,11 @@ class RelistLoop : public RelistWorker {
 
   // Enters `new_stage`: its first step `delay` seconds and its deadline `timeout` seconds from
   // now, no positive observation counted yet.
-  void advance(std::string_view new_stage, double delay = kStageDelay,
-               double timeout = kStageTimeout);
+  void advance(RelistStage new_stage, double delay = kStageDelay, double timeout = kStageTimeout);
 
   // The player's own store in `frame` (frame points), provided the saved Open Store point still
   // lies where Open Store belongs in it: "Owner store moved. Recapture Open Store before using
-  // the loop.". The recogniser's "No unique owner store" ValueError passes on.
+  // the loop.". The recogniser's NoUniqueOwnerStore passes on.
   OwnerStoreMatch owner(const ScreenFrame& frame);
 
   // Starts a cycle at "etc" once the store is in its captured setup state: "Open Store is not in
@@ -115,14 +115,14 @@ class RelistLoop : public RelistWorker {
   bool tick() override;
 
   // --- State (`stage` is inherited) ---
-  ClickSession& s;
-  DesktopApi& d;
+  ClickSession& session;
+  DesktopApi& desktop;
   const Target target;
   const Clock clock;
   // The validated deep copy of the relisting settings.
   const Json config;
-  // Its captures, read once.
-  const std::map<std::string, LoopCapture, std::less<>> c;
+  // Its captures, read once: capture key to the saved point and colours.
+  const std::map<std::string, LoopCapture, std::less<>> captures;
   double next = 0;
   double deadline = 0;
   int hits = 0;
@@ -142,8 +142,8 @@ class RelistLoop : public RelistWorker {
   Point screen_point(Point frame_point) const;
   // sale(), or none when no single TO SELL dialog is visible; every other error passes on.
   std::optional<SalePoints> visible_sale();
-  // Whether owner() recognises the store in `frame`: false for "No unique owner store", every
-  // other error passes on.
+  // Whether owner() recognises the store in `frame`: false for NoUniqueOwnerStore, every other
+  // error passes on.
   bool store_in_view(const ScreenFrame& frame);
   Guard sale_guard_fn() {
     return [this] { return sale_guard(); };

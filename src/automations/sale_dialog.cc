@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "core/rounding.h"
+#include "recognition/box_scan.h"
 #include "recognition/feature_tables.h"
 #include "recognition/pixel_classes.h"
 
@@ -15,10 +16,10 @@ namespace varn {
 
 namespace {
 
-constexpr int kStep = 8;        // the coarse scan's pixel spacing, rows and columns
-constexpr int kMaxGap = 4;      // misses a run survives; the next one ends it
-constexpr int kOvershoot = 40;  // columns scanned past the right edge, so every run ends
-constexpr int kMinRun = 80;     // first-to-last pink sample distance of a panel, px
+// The coarse scan: every eighth pixel of every eighth row; a run survives four misses and ends at
+// the fifth, and samples go 40 columns past the right edge, so every run ends.
+constexpr RunScan kScan{.step = 8, .misses_that_end = 5, .past_right_edge = 40};
+constexpr int kMinRun = 80;  // first-to-last pink sample distance of a panel, px
 constexpr int kMaxRun = 320;
 constexpr double kPanelUnits = 149;  // the pink panel's width in dialog units
 constexpr double kTitleRatio = 0.96;
@@ -33,22 +34,8 @@ bool dark(Rgb c) { return min_channel(c) < 120; }
 // Calls `on_run(start, last)` for each pink run of row `y`, in the order the runs end.
 template <typename OnRun>
 void scan_row(const ScreenFrame& frame, int y, OnRun&& on_run) {
-  std::optional<int> start;
-  int last = 0;
-  int gap = 0;
-  for (int x = 0; x < frame.width + kOvershoot; x += kStep) {
-    if (x < frame.width && sale_pink(frame.pixel(x, y))) {
-      if (!start) start = x;
-      last = x;
-      gap = 0;
-      continue;
-    }
-    if (!start) continue;
-    if (++gap <= kMaxGap) continue;
-    on_run(*start, last);
-    start.reset();
-    gap = 0;
-  }
+  for_each_run<kScan>(
+      frame.width, [&](int x) { return sale_pink(frame.pixel(x, y)); }, on_run);
 }
 
 // One candidate dialog: the top-left corner of its pink panel and its scale.
@@ -103,10 +90,10 @@ class SaleDialogSearch {
       : frame_(frame), title_(title) {}
 
   SalePoints run() {
-    for (int y = 0; y < frame_.height; y += kStep) {
+    for (int y = 0; y < frame_.height; y += kScan.step) {
       scan_row(frame_, y, [&](int start, int last) { examine(start, last, y); });
     }
-    if (results_.size() != 1) throw ValueError(kNoSaleDialogMessage);
+    if (results_.size() != 1) throw NoUniqueSaleDialog();
     return results_.front();
   }
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/error.h"
 #include "core/geometry.h"
 #include "desktop/screen_frame.h"
 
@@ -27,6 +28,13 @@ inline constexpr const char* kNoSaleDialogMessage =
     "No unique TO SELL dialog found. Loop stopped without listing an item.";
 inline constexpr const char* kSaleBundleMessage =
     "Bundle selling is not supported by the relisting loop. Uncheck Sell in a bundle.";
+
+// The refusal when a frame holds no TO SELL dialog or more than one, so callers that wait for the
+// dialog can tell "not in view" from every other refusal by type.
+class NoUniqueSaleDialog : public ValueError {
+ public:
+  NoUniqueSaleDialog() : ValueError(kNoSaleDialogMessage) {}
+};
 
 // The points of one TO SELL dialog, in the coordinates of the frame it was found in.
 struct SalePoints {
@@ -38,7 +46,7 @@ struct SalePoints {
 };
 
 // The single TO SELL dialog of `frame`. ValueError kSaleBundleMessage for the first confirmed
-// dialog whose bundle box is not clear; ValueError kNoSaleDialogMessage when the frame holds no
+// dialog whose bundle box is not clear; NoUniqueSaleDialog when the frame holds no
 // dialog or more than one (results whose headers lie less than 16 px apart in both directions
 // count as one).
 SalePoints detect_sale_dialog(const ScreenFrame& frame);

@@ -23,4 +23,29 @@ void remove_stale_temporaries(const std::filesystem::path& folder, std::string_v
 // "Cannot write <path>: <system message>." with the path in UTF-8 on every platform.
 std::string write_failure(const std::filesystem::path& path, int errnum);
 
+// Closes a C runtime file descriptor (close, or _close on Windows): 0, or the errno value of the
+// failure. Defined by each platform file.
+int close_descriptor(int fd);
+
+// Owns a file descriptor for the duration of one call.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) close_descriptor(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and reports the close's own error (a deferred write error shows here).
+  int close() {
+    const int error = close_descriptor(fd_);
+    fd_ = -1;
+    return error;
+  }
+
+ private:
+  int fd_;
+};
+
 }  // namespace varn::file_io_detail

@@ -12,28 +12,11 @@
 
 namespace varn {
 
+using file_io_detail::Fd;
+
+int file_io_detail::close_descriptor(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+
 namespace {
-
-// Owns a file descriptor for the duration of one call.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the close's own error (a deferred write error shows here).
-  int close() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // Opens a file for reading without waiting: O_NONBLOCK keeps the open of a FIFO without a
 // writer from blocking until one comes, O_NOCTTY a terminal from becoming ours.

@@ -23,28 +23,11 @@
 
 namespace varn {
 
+using file_io_detail::Fd;
+
+int file_io_detail::close_descriptor(int fd) { return ::_close(fd) == 0 ? 0 : errno; }
+
 namespace {
-
-// Owns a C runtime descriptor for the duration of one call.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::_close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the close's own error.
-  int close() {
-    const int rc = ::_close(fd_);
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // The errno value of a Windows error of a file call, so both builds report the same codes.
 int errno_of(DWORD code) {

@@ -182,10 +182,4 @@ std::string write_json_line(const Json& value) {
   return out;
 }
 
-std::string json_quote(std::string_view text) {
-  std::string out;
-  append_quoted(out, text);
-  return out;
-}
-
 }  // namespace varn

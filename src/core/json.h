@@ -49,7 +49,4 @@ std::optional<std::string> as_string(const Json& value);
 // Throws TypeError for text that is not valid UTF-8 and ValueError for a non-finite number.
 std::string write_json_line(const Json& value);
 
-// The JSON string literal of `text` under the same escaping rules.
-std::string json_quote(std::string_view text);
-
 }  // namespace varn

@@ -5,8 +5,8 @@
 namespace varn {
 
 void check_capture_size(int width, int height) {
-  if (width < 1 || width > MAX_CAPTURE_WIDTH || height < 1 || height > MAX_CAPTURE_HEIGHT) {
-    throw ValueError(UNSUPPORTED_REGION);
+  if (width < 1 || width > kMaxCaptureWidth || height < 1 || height > kMaxCaptureHeight) {
+    throw ValueError(kUnsupportedRegion);
   }
 }
 

@@ -10,12 +10,12 @@
 namespace varn {
 namespace {
 
-constexpr const char* PIXELS_UNALLOCATED = "Cannot allocate closure capture pixels.";
-constexpr const char* BITMAP_UNSELECTED = "Cannot select closure capture bitmap.";
-constexpr const char* CAPTURE_CLOSED = "Closure capture is closed.";
-constexpr const char* READ_OTHER_THREAD = "Closure capture must stay on its creating thread.";
-constexpr const char* CLOSE_OTHER_THREAD = "Closure capture must close on its creating thread.";
-constexpr const char* FLUSH_FAILED = "Cannot synchronize closure capture.";
+constexpr const char* kPixelsUnallocated = "Cannot allocate closure capture pixels.";
+constexpr const char* kBitmapUnselected = "Cannot select closure capture bitmap.";
+constexpr const char* kCaptureClosed = "Closure capture is closed.";
+constexpr const char* kReadOtherThread = "Closure capture must stay on its creating thread.";
+constexpr const char* kCloseOtherThread = "Closure capture must close on its creating thread.";
+constexpr const char* kFlushFailed = "Cannot synchronize closure capture.";
 constexpr const char* DESTROYED_OTHER_THREAD =
     "A closure capture was destroyed open on another thread than the one that made it; its "
     "device contexts and bitmap stay until the program ends.";
@@ -29,15 +29,15 @@ WindowsClosureCapture::WindowsClosureCapture(Desktop& desktop, int left, int top
   thread_ = std::this_thread::get_id();
   try {
     dc_ = d_.api().GetDC(win32::HWND{});
-    if (!dc_) throw OsError(SCREEN_UNAVAILABLE);
+    if (!dc_) throw OsError(kScreenUnavailable);
     memory_ = d_.gdi().CreateCompatibleDC(dc_);
-    if (!memory_) throw OsError(CAPTURE_UNALLOCATED);
+    if (!memory_) throw OsError(kCaptureUnallocated);
     const win32::BitmapHeader header = win32::make_bitmap_header(width_, -height_);
     bitmap_ =
         d_.gdi().CreateDIBSection(dc_, &header, win32::DIB_RGB_COLORS, &bits_, win32::HANDLE{}, 0);
-    if (!bitmap_ || bits_ == nullptr) throw OsError(PIXELS_UNALLOCATED);
+    if (!bitmap_ || bits_ == nullptr) throw OsError(kPixelsUnallocated);
     const win32::HGDIOBJ previous = d_.gdi().SelectObject(memory_, bitmap_);
-    if (!previous || previous == win32::HGDI_ERROR) throw OsError(BITMAP_UNSELECTED);
+    if (!previous || previous == win32::HGDI_ERROR) throw OsError(kBitmapUnselected);
     old_ = previous;
   } catch (...) {
     close();  // a failure of close() itself replaces the one that brought us here
@@ -63,14 +63,14 @@ void WindowsClosureCapture::check_thread(const char* refusal) const {
 }
 
 ScreenFrame WindowsClosureCapture::read() {
-  if (closed_) throw OsError(CAPTURE_CLOSED);
-  check_thread(READ_OTHER_THREAD);
+  if (closed_) throw OsError(kCaptureClosed);
+  check_thread(kReadOtherThread);
   try {
     if (d_.gdi().BitBlt(memory_, 0, 0, width_, height_, dc_, left_, top_, win32::SRCCOPY) == 0) {
-      throw OsError(SCREEN_UNREADABLE);
+      throw OsError(kScreenUnreadable);
     }
     // GDI may defer its writes into the section; they must land before the bytes are copied.
-    if (d_.gdi().GdiFlush() == 0) throw OsError(FLUSH_FAILED);
+    if (d_.gdi().GdiFlush() == 0) throw OsError(kFlushFailed);
     const auto* first = static_cast<const std::uint8_t*>(bits_);
     const std::size_t size = static_cast<std::size_t>(width_) * height_ * 4;
     return ScreenFrame{width_, height_, std::vector<std::uint8_t>(first, first + size)};
@@ -82,7 +82,7 @@ ScreenFrame WindowsClosureCapture::read() {
 
 void WindowsClosureCapture::close() {
   if (closed_) return;
-  check_thread(CLOSE_OTHER_THREAD);
+  check_thread(kCloseOtherThread);
   closed_ = true;  // before the first release, so nothing is ever released twice
   std::exception_ptr failure;
   const auto attempt = [&](const auto& step) {

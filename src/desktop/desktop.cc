@@ -23,66 +23,66 @@ using win32::HGDIOBJ;
 using win32::HWND;
 using win32::Input;
 
-constexpr int INPUT_SIZE = static_cast<int>(sizeof(Input));
+constexpr int kInputSize = static_cast<int>(sizeof(Input));
 
-constexpr const char* BOUNDS_UNREADABLE = "Cannot read game window bounds.";
-constexpr const char* CURSOR_UNREADABLE = "Cannot read cursor.";
-constexpr const char* GAME_CLOSED = "Captured game window closed. Capture the permit again.";
-constexpr const char* CLICK_COVERED = "Game lost focus or the click position is covered.";
-constexpr const char* MOUSE_REJECTED =
+constexpr const char* kBoundsUnreadable = "Cannot read game window bounds.";
+constexpr const char* kCursorUnreadable = "Cannot read cursor.";
+constexpr const char* kGameClosed = "Captured game window closed. Capture the permit again.";
+constexpr const char* kClickCovered = "Game lost focus or the click position is covered.";
+constexpr const char* kMouseRejected =
     "Windows rejected mouse input. If MapleStory runs as administrator, restart Varnlo as "
     "administrator too.";
-constexpr const char* CURSOR_PLACEMENT = "Cannot position cursor.";
-constexpr const char* CURSOR_ADVICE =
+constexpr const char* kCursorPlacement = "Cannot position cursor.";
+constexpr const char* kCursorAdvice =
     "Try restarting Varnlo as administrator if the game is elevated, or hover exactly over the "
     "captured point before the test.";
-constexpr const char* TEXT_NOT_UNICODE = "Cannot type text that is not valid Unicode.";
-constexpr const char* TYPING_STOPPED =
+constexpr const char* kTextNotUnicode = "Cannot type text that is not valid Unicode.";
+constexpr const char* kTypingStopped =
     "Typing stopped: dialog changed, emergency stop, or game lost focus.";
-constexpr const char* TYPING_REJECTED =
+constexpr const char* kTypingRejected =
     "Windows rejected store-name typing. Stop and enter the name manually.";
-constexpr const char* ENTER_STOPPED =
+constexpr const char* kEnterStopped =
     "Enter stopped: game lost focus or the recognized dialog changed.";
-constexpr const char* ENTER_REJECTED =
+constexpr const char* kEnterRejected =
     "Windows rejected Enter. Stop and confirm the dialog manually.";
-constexpr const char* KEYBOARD_STOPPED = "Keyboard action stopped: game focus or target changed.";
-constexpr const char* KEYBOARD_REJECTED =
+constexpr const char* kKeyboardStopped = "Keyboard action stopped: game focus or target changed.";
+constexpr const char* kKeyboardRejected =
     "Windows rejected keyboard input. Check game and app elevation.";
-constexpr const char* CHAT_KEY_UNSUPPORTED = "Unsupported chat key.";
-constexpr const char* CHAT_STOPPED = "Chat stopped: game focus or target changed.";
-constexpr const char* CHAT_REJECTED = "Windows rejected chat key input.";
-constexpr const char* PICKUP_STOPPED = "Pickup stopped: game focus or target changed.";
-constexpr const char* PICKUP_REJECTED = "Windows rejected pickup key input.";
-constexpr const char* CAPTURE_UNDECODED = "Cannot decode the game capture.";
-constexpr const char* FRAME_UNFOCUSED = "Focus the captured game before detecting its dialog.";
-constexpr const char* FRAME_SIZE = "Unsupported game window size for dialog detection.";
-constexpr const char* FRAME_FOCUS_LOST = "Game lost focus during detection. Try again.";
+constexpr const char* kChatKeyUnsupported = "Unsupported chat key.";
+constexpr const char* kChatStopped = "Chat stopped: game focus or target changed.";
+constexpr const char* kChatRejected = "Windows rejected chat key input.";
+constexpr const char* kPickupStopped = "Pickup stopped: game focus or target changed.";
+constexpr const char* kPickupRejected = "Windows rejected pickup key input.";
+constexpr const char* kCaptureUndecoded = "Cannot decode the game capture.";
+constexpr const char* kFrameUnfocused = "Focus the captured game before detecting its dialog.";
+constexpr const char* kFrameSize = "Unsupported game window size for dialog detection.";
+constexpr const char* kFrameFocusLost = "Game lost focus during detection. Try again.";
 
 // Scan codes of scan-code set 1 and the keyboard flags they go out with.
-constexpr win32::WORD SCAN_ENTER = 28;
-constexpr win32::WORD SCAN_UP = 72;
-constexpr win32::WORD SCAN_DOWN = 80;
-constexpr win32::WORD SCAN_Z = 44;
-constexpr win32::DWORD SCAN_DOWN_FLAGS = win32::KEYEVENTF_SCANCODE;                         // 8
-constexpr win32::DWORD SCAN_UP_FLAGS = win32::KEYEVENTF_SCANCODE | win32::KEYEVENTF_KEYUP;  // 10
+constexpr win32::WORD kScanEnter = 28;
+constexpr win32::WORD kScanUp = 72;
+constexpr win32::WORD kScanDown = 80;
+constexpr win32::WORD kScanZ = 44;
+constexpr win32::DWORD kScanDownFlags = win32::KEYEVENTF_SCANCODE;                         // 8
+constexpr win32::DWORD kScanUpFlags = win32::KEYEVENTF_SCANCODE | win32::KEYEVENTF_KEYUP;  // 10
 // The arrows need the extended flag: without it the same scan codes are the keypad's 8 and 2.
-constexpr win32::DWORD ARROW_DOWN_FLAGS = SCAN_DOWN_FLAGS | win32::KEYEVENTF_EXTENDEDKEY;  // 9
-constexpr win32::DWORD UNICODE_DOWN = win32::KEYEVENTF_UNICODE;                            // 4
-constexpr win32::DWORD UNICODE_UP = win32::KEYEVENTF_UNICODE | win32::KEYEVENTF_KEYUP;     // 6
+constexpr win32::DWORD kArrowDownFlags = kScanDownFlags | win32::KEYEVENTF_EXTENDEDKEY;  // 9
+constexpr win32::DWORD kUnicodeDown = win32::KEYEVENTF_UNICODE;                            // 4
+constexpr win32::DWORD kUnicodeUp = win32::KEYEVENTF_UNICODE | win32::KEYEVENTF_KEYUP;     // 6
 
 struct ChatKey {
   std::string_view name;
   win32::WORD scan;
   win32::DWORD down_flags;
 };
-constexpr std::array<ChatKey, 3> CHAT_KEYS = {{
-    {"enter", SCAN_ENTER, SCAN_DOWN_FLAGS},
-    {"up", SCAN_UP, ARROW_DOWN_FLAGS},
-    {"down", SCAN_DOWN, ARROW_DOWN_FLAGS},
+constexpr std::array<ChatKey, 3> kChatKeys = {{
+    {"enter", kScanEnter, kScanDownFlags},
+    {"up", kScanUp, kArrowDownFlags},
+    {"down", kScanDown, kArrowDownFlags},
 }};
 
 // How many characters of a store name go out in one SendInput call.
-constexpr std::size_t NAME_CHUNK = 4;
+constexpr std::size_t kNameChunk = 4;
 
 // Runs `fn` when the scope ends, however it ends.
 template <class Fn>
@@ -103,7 +103,7 @@ std::string cursor_placement_text(win32::DWORD code, const std::string& message)
     const std::string trimmed = trim_white_space_utf8(message).value_or(message);
     detail = "Windows error " + std::to_string(code) + (trimmed.empty() ? "." : ": " + trimmed);
   }
-  return std::string(CURSOR_PLACEMENT) + " " + detail + " " + CURSOR_ADVICE;
+  return std::string(kCursorPlacement) + " " + detail + " " + kCursorAdvice;
 }
 
 }  // namespace
@@ -142,13 +142,13 @@ std::string Desktop::title(WindowHandle hwnd) {
 
 WindowRect Desktop::rect(WindowHandle hwnd) {
   win32::RECT r{};
-  if (api_->GetWindowRect(HWND{hwnd}, &r) == 0) throw OsError(BOUNDS_UNREADABLE);
+  if (api_->GetWindowRect(HWND{hwnd}, &r) == 0) throw OsError(kBoundsUnreadable);
   return {r.left, r.top, r.right, r.bottom};
 }
 
 Point Desktop::cursor() {
   win32::POINT p{};
-  if (api_->GetCursorPos(&p) == 0) throw OsError(CURSOR_UNREADABLE);
+  if (api_->GetCursorPos(&p) == 0) throw OsError(kCursorUnreadable);
   return {p.x, p.y};
 }
 
@@ -161,7 +161,7 @@ std::optional<WindowIdentity> Desktop::owner(Point point) {
 bool Desktop::pressed(int key) { return (api_->GetAsyncKeyState(key) & win32::KEY_DOWN_BIT) != 0; }
 
 bool Desktop::activate(const WindowIdentity& target) {
-  if (identity(target.handle) != target) throw ValueError(GAME_CLOSED);
+  if (identity(target.handle) != target) throw ValueError(kGameClosed);
   const HWND handle{target.handle};
   api_->ShowWindow(handle, win32::SW_RESTORE);
   api_->SetForegroundWindow(handle);
@@ -179,7 +179,7 @@ void Desktop::step_test(const WindowIdentity& target, const Guard& guard, const 
   if (!guard()) throw OsError(stopped);
 }
 
-bool Desktop::send_one(const Input& input) { return api_->SendInput(1, &input, INPUT_SIZE) == 1; }
+bool Desktop::send_one(const Input& input) { return api_->SendInput(1, &input, kInputSize) == 1; }
 
 void Desktop::send_down_up(const Input& down, const Input& up, const char* rejected) {
   std::exception_ptr failure;
@@ -198,8 +198,8 @@ void Desktop::send_down_up(const Input& down, const Input& up, const char* rejec
 }
 
 void Desktop::check_click_window(Point point, const WindowIdentity& target) {
-  if (foreground() != target) throw OsError(CLICK_COVERED);
-  if (owner(point) != target) throw OsError(CLICK_COVERED);
+  if (foreground() != target) throw OsError(kClickCovered);
+  if (owner(point) != target) throw OsError(kClickCovered);
 }
 
 void Desktop::click(Point point, const WindowIdentity& target) {
@@ -214,42 +214,42 @@ void Desktop::click(Point point, const WindowIdentity& target) {
   }
   check_click_window(point, target);  // the cursor may have moved another window under it
   send_down_up(win32::make_mouse_input(win32::MOUSEEVENTF_LEFTDOWN),
-               win32::make_mouse_input(win32::MOUSEEVENTF_LEFTUP), MOUSE_REJECTED);
+               win32::make_mouse_input(win32::MOUSEEVENTF_LEFTUP), kMouseRejected);
 }
 
 void Desktop::type_text(std::string_view text, const WindowIdentity& target, const Guard& guard) {
   const std::optional<std::u32string> code_points = decode_utf8(text);
-  if (!code_points) throw ValueError(TEXT_NOT_UNICODE);
+  if (!code_points) throw ValueError(kTextNotUnicode);
   for (const char16_t unit : to_utf16(*code_points)) {
-    step_test(target, guard, TYPING_STOPPED);
-    send_down_up(win32::make_keyboard_input(unit, UNICODE_DOWN),
-                 win32::make_keyboard_input(unit, UNICODE_UP), TYPING_REJECTED);
+    step_test(target, guard, kTypingStopped);
+    send_down_up(win32::make_keyboard_input(unit, kUnicodeDown),
+                 win32::make_keyboard_input(unit, kUnicodeUp), kTypingRejected);
   }
 }
 
 void Desktop::type_name(std::string_view text, const WindowIdentity& target, const Guard& guard) {
   const std::u32string name = *decode_utf8(name_text(text));
-  std::array<Input, 2 * 2 * NAME_CHUNK> batch;  // up to 4 characters of 2 units each
-  for (std::size_t start = 0; start < name.size(); start += NAME_CHUNK) {
-    step_test(target, guard, TYPING_STOPPED);
-    const std::u16string units = to_utf16(std::u32string_view(name).substr(start, NAME_CHUNK));
+  std::array<Input, 2 * 2 * kNameChunk> batch;  // up to 4 characters of 2 units each
+  for (std::size_t start = 0; start < name.size(); start += kNameChunk) {
+    step_test(target, guard, kTypingStopped);
+    const std::u16string units = to_utf16(std::u32string_view(name).substr(start, kNameChunk));
     const win32::UINT count = static_cast<win32::UINT>(2 * units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
-      batch[2 * i] = win32::make_keyboard_input(units[i], UNICODE_DOWN);
-      batch[2 * i + 1] = win32::make_keyboard_input(units[i], UNICODE_UP);
+      batch[2 * i] = win32::make_keyboard_input(units[i], kUnicodeDown);
+      batch[2 * i + 1] = win32::make_keyboard_input(units[i], kUnicodeUp);
     }
-    const win32::UINT sent = api_->SendInput(count, batch.data(), INPUT_SIZE);
+    const win32::UINT sent = api_->SendInput(count, batch.data(), kInputSize);
     if (sent == count) continue;
     // An odd count means the last event that went in was a key-down: let that key go.
-    if (sent > 0 && sent < count && sent % 2 == 1) api_->SendInput(1, &batch[sent], INPUT_SIZE);
-    throw OsError(TYPING_REJECTED);
+    if (sent > 0 && sent < count && sent % 2 == 1) api_->SendInput(1, &batch[sent], kInputSize);
+    throw OsError(kTypingRejected);
   }
 }
 
 void Desktop::press_enter(const WindowIdentity& target, const Guard& guard) {
-  step_test(target, guard, ENTER_STOPPED);
-  send_down_up(win32::make_keyboard_input(SCAN_ENTER, SCAN_DOWN_FLAGS),
-               win32::make_keyboard_input(SCAN_ENTER, SCAN_UP_FLAGS), ENTER_REJECTED);
+  step_test(target, guard, kEnterStopped);
+  send_down_up(win32::make_keyboard_input(kScanEnter, kScanDownFlags),
+               win32::make_keyboard_input(kScanEnter, kScanUpFlags), kEnterRejected);
 }
 
 void Desktop::press_scans(const std::vector<std::uint16_t>& scans, const WindowIdentity& target,
@@ -260,10 +260,10 @@ void Desktop::press_scans(const std::vector<std::uint16_t>& scans, const WindowI
   std::exception_ptr press_error;
   try {
     for (const std::uint16_t scan : scans) {
-      step_test(target, guard, KEYBOARD_STOPPED);
+      step_test(target, guard, kKeyboardStopped);
       pressed.push_back(scan);  // before the key-down: a rejected key-down is released too
-      if (!send_one(win32::make_keyboard_input(scan, SCAN_DOWN_FLAGS))) {
-        throw OsError(KEYBOARD_REJECTED);
+      if (!send_one(win32::make_keyboard_input(scan, kScanDownFlags))) {
+        throw OsError(kKeyboardRejected);
       }
     }
   } catch (...) {
@@ -276,8 +276,8 @@ void Desktop::press_scans(const std::vector<std::uint16_t>& scans, const WindowI
   std::exception_ptr release_other_error;
   for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) {
     try {
-      if (!send_one(win32::make_keyboard_input(*it, SCAN_UP_FLAGS))) {
-        throw OsError(KEYBOARD_REJECTED);
+      if (!send_one(win32::make_keyboard_input(*it, kScanUpFlags))) {
+        throw OsError(kKeyboardRejected);
       }
     } catch (const OsError&) {
       release_os_error = std::current_exception();
@@ -291,20 +291,20 @@ void Desktop::press_scans(const std::vector<std::uint16_t>& scans, const WindowI
 }
 
 void Desktop::chat_key(std::string_view key, const WindowIdentity& target, const Guard& guard) {
-  const auto entry = std::find_if(CHAT_KEYS.begin(), CHAT_KEYS.end(),
+  const auto entry = std::find_if(kChatKeys.begin(), kChatKeys.end(),
                                   [&](const ChatKey& k) { return k.name == key; });
-  if (entry == CHAT_KEYS.end()) throw ValueError(CHAT_KEY_UNSUPPORTED);
-  step_test(target, guard, CHAT_STOPPED);
+  if (entry == kChatKeys.end()) throw ValueError(kChatKeyUnsupported);
+  step_test(target, guard, kChatStopped);
   send_down_up(win32::make_keyboard_input(entry->scan, entry->down_flags),
                win32::make_keyboard_input(entry->scan, entry->down_flags | win32::KEYEVENTF_KEYUP),
-               CHAT_REJECTED);
+               kChatRejected);
 }
 
 void Desktop::pickup_key(bool down, const WindowIdentity& target, const Guard& guard) {
   // A release is never held back: Z must come up whatever window is in front.
-  if (down) step_test(target, guard, PICKUP_STOPPED);
-  if (!send_one(win32::make_keyboard_input(SCAN_Z, down ? SCAN_DOWN_FLAGS : SCAN_UP_FLAGS))) {
-    throw OsError(PICKUP_REJECTED);
+  if (down) step_test(target, guard, kPickupStopped);
+  if (!send_one(win32::make_keyboard_input(kScanZ, down ? kScanDownFlags : kScanUpFlags))) {
+    throw OsError(kPickupRejected);
   }
 }
 
@@ -313,7 +313,7 @@ void Desktop::pickup_key(bool down, const WindowIdentity& target, const Guard& g
 ScreenFrame Desktop::region(int left, int top, int width, int height) {
   check_capture_size(width, height);
   const HDC screen = api_->GetDC(HWND{});
-  if (!screen) throw OsError(SCREEN_UNAVAILABLE);
+  if (!screen) throw OsError(kScreenUnavailable);
 
   HDC memory{};
   HBITMAP bitmap{};
@@ -338,14 +338,14 @@ ScreenFrame Desktop::region(int left, int top, int width, int height) {
 
   memory = gdi_->CreateCompatibleDC(screen);
   bitmap = gdi_->CreateCompatibleBitmap(screen, width, height);
-  if (!memory || !bitmap) throw OsError(CAPTURE_UNALLOCATED);
+  if (!memory || !bitmap) throw OsError(kCaptureUnallocated);
   previous = gdi_->SelectObject(memory, bitmap);
   holding_previous = true;
   // Without the bitmap in the memory context, BitBlt would draw elsewhere and GetDIBits would
   // read a blank bitmap as if it were the screen.
-  if (!previous || previous == win32::HGDI_ERROR) throw OsError(CAPTURE_UNALLOCATED);
+  if (!previous || previous == win32::HGDI_ERROR) throw OsError(kCaptureUnallocated);
   if (gdi_->BitBlt(memory, 0, 0, width, height, screen, left, top, win32::SRCCOPY) == 0) {
-    throw OsError(SCREEN_UNREADABLE);
+    throw OsError(kScreenUnreadable);
   }
   // GetDIBits must not read a bitmap that is still selected into a device context.
   gdi_->SelectObject(memory, previous);
@@ -357,28 +357,28 @@ ScreenFrame Desktop::region(int left, int top, int width, int height) {
                     std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
   const int lines = gdi_->GetDIBits(memory, bitmap, 0, static_cast<win32::UINT>(height),
                                     frame.bgra.data(), &header, win32::DIB_RGB_COLORS);
-  if (lines != height) throw OsError(CAPTURE_UNDECODED);
+  if (lines != height) throw OsError(kCaptureUndecoded);
   return frame;
 }
 
 ScreenFrame Desktop::frame(const WindowIdentity& target) {
-  if (foreground() != target) throw ValueError(FRAME_UNFOCUSED);
+  if (foreground() != target) throw ValueError(kFrameUnfocused);
   const WindowRect r = rect(target.handle);
   const std::int64_t width = r.width();
   const std::int64_t height = r.height();
-  if (width < MIN_WINDOW_SIZE || width > MAX_CAPTURE_WIDTH || height < MIN_WINDOW_SIZE ||
-      height > MAX_CAPTURE_HEIGHT) {
-    throw ValueError(FRAME_SIZE);
+  if (width < kMinWindowSize || width > kMaxCaptureWidth || height < kMinWindowSize ||
+      height > kMaxCaptureHeight) {
+    throw ValueError(kFrameSize);
   }
   ScreenFrame captured = region(r.left, r.top, static_cast<int>(width), static_cast<int>(height));
-  if (foreground() != target) throw ValueError(FRAME_FOCUS_LOST);
+  if (foreground() != target) throw ValueError(kFrameFocusLost);
   return captured;
 }
 
 PatchSample Desktop::patch(Point center) {
   const ScreenFrame area =
-      region(center.x - PATCH_HALF_WIDTH, center.y - PATCH_HALF_HEIGHT, PATCH_WIDTH, PATCH_HEIGHT);
-  return patch_sample(area, {PATCH_HALF_WIDTH, PATCH_HALF_HEIGHT});
+      region(center.x - kPatchHalfWidth, center.y - kPatchHalfHeight, kPatchWidth, kPatchHeight);
+  return patch_sample(area, {kPatchHalfWidth, kPatchHalfHeight});
 }
 
 std::unique_ptr<ClosureCapture> Desktop::closure_capture(int left, int top, int width, int height) {

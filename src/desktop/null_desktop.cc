@@ -24,10 +24,10 @@ class NullClosureCapture final : public ClosureCapture {
 
 }  // namespace
 
-PatchSample NullDesktop::patch(Point) { return PatchSample(PATCH_COLOURS, Rgb{0, 0, 0}); }
+PatchSample NullDesktop::patch(Point) { return PatchSample(kPatchColours, Rgb{0, 0, 0}); }
 
 ScreenFrame NullDesktop::frame(const WindowIdentity&) {
-  return black_frame(MIN_WINDOW_SIZE, MIN_WINDOW_SIZE);
+  return black_frame(kMinWindowSize, kMinWindowSize);
 }
 
 std::unique_ptr<ClosureCapture> NullDesktop::closure_capture(int, int, int width, int height) {

@@ -10,7 +10,9 @@
 
 namespace varn {
 
-class NullDesktop final : public DesktopApi {
+// Not final: the tests of the layers above derive a desktop from it that answers as an unmoving
+// game window in front (tests/support/desktop/still_desktop.h).
+class NullDesktop : public DesktopApi {
  public:
   // Every optional operation is offered, so callers take their usual path.
   bool offers(DesktopOperation) const override { return true; }

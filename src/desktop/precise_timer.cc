@@ -30,7 +30,7 @@ bool PreciseTimer::acquire() {
     if (!api_) return false;
   }
   try {
-    active_ = api_->timeBeginPeriod(PERIOD_MS) == win32::TIMERR_NOERROR;
+    active_ = api_->timeBeginPeriod(kPeriodMs) == win32::TIMERR_NOERROR;
   } catch (const OsError&) {
     return false;
   }
@@ -44,7 +44,7 @@ bool PreciseTimer::acquire() {
 bool PreciseTimer::release() {
   if (active_) {
     try {
-      if (api_->timeEndPeriod(PERIOD_MS) == win32::TIMERR_NOERROR) active_ = false;
+      if (api_->timeEndPeriod(kPeriodMs) == win32::TIMERR_NOERROR) active_ = false;
     } catch (const OsError&) {
       // Still held: the next release (at the latest the one at exit) tries again.
     }

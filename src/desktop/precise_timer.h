@@ -41,7 +41,7 @@ class PreciseTimer {
   bool cleanup_registered() const { return cleanup_registered_; }
 
  private:
-  static constexpr win32::UINT PERIOD_MS = 1;
+  static constexpr win32::UINT kPeriodMs = 1;
 
   std::shared_ptr<win32::Winmm> api_;
   bool active_ = false;

@@ -1,24 +1,16 @@
 #include "recognition/dialog_panels.h"
 
-#include <cstdlib>
-#include <optional>
-
+#include "recognition/box_scan.h"
 #include "recognition/pixel_classes.h"
 
 namespace varn {
 namespace {
 
 // Scan geometry: one sample per 8 x 8 cell; five samples past the right edge close any run.
-constexpr int kStep = 8;
-constexpr int kPastRightEdge = 40;
-constexpr int kMissesThatClose = 5;
-constexpr int kMinRun = 240;
-constexpr int kMaxRun = 1100;
-constexpr int kProbeInset = 15;
+constexpr RunScan kScan{.step = 8, .misses_that_end = 5, .past_right_edge = 40};
+constexpr BoxLimits kPanel{.run = {240, 1100}, .extent = {40, 300}, .probe = 15, .same_within = 16};
+// The row, below the top edge, from which a panel is measured again.
 constexpr int kInnerRow = 12;
-constexpr int kMinExtent = 40;
-constexpr int kMaxExtent = 300;
-constexpr int kDuplicateDistance = 16;
 
 struct Edges {
   int left, right, top, bottom;
@@ -29,46 +21,30 @@ class PanelScan {
   explicit PanelScan(const ScreenFrame& frame) : frame_(frame) {}
 
   std::vector<PanelBox> run() {
-    for (int y = 0; y < frame_.height; y += kStep) scan_row(y);
+    scan_rows<kScan>(
+        frame_, [&](int x, int y) { return blue(x, y); },
+        [&](int start, int last, int y) {
+          if (kPanel.run.holds(last - start)) measure(start, last, y);
+        });
     return std::move(panels_);
   }
 
  private:
   bool blue(int x, int y) const { return blue_pixel(frame_.pixel(x, y)); }
 
-  void scan_row(int y) {
-    std::optional<int> start;
-    int last = 0;
-    int gap = 0;
-    for (int x = 0; x < frame_.width + kPastRightEdge; x += kStep) {
-      // Samples at or past the right edge are never read and always miss.
-      if (x < frame_.width && blue(x, y)) {
-        if (!start) start = x;
-        last = x;
-        gap = 0;
-        continue;
-      }
-      if (!start) continue;
-      if (++gap < kMissesThatClose) continue;
-      const int length = last - *start;
-      if (length >= kMinRun && length <= kMaxRun) measure(*start, last, y);
-      start.reset();
-      gap = 0;
-    }
-  }
-
   // Follows contiguous blue from `left`/`right` outwards along row y.
   void walk_row(Edges& e, int y) const {
-    while (e.left > 0 && blue(e.left - 1, y)) --e.left;
-    while (e.right + 1 < frame_.width && blue(e.right + 1, y)) ++e.right;
+    const auto along = [&](int x) { return blue(x, y); };
+    e.left = walk_back(e.left, along);
+    e.right = walk_on(e.right, frame_.width, along);
   }
 
   // Follows contiguous blue up and down column left + 15 from row y (itself not tested).
   void walk_column(Edges& e, int y) const {
-    const int probe = e.left + kProbeInset;
-    e.top = e.bottom = y;
-    while (e.top > 0 && blue(probe, e.top - 1)) --e.top;
-    while (e.bottom + 1 < frame_.height && blue(probe, e.bottom + 1)) ++e.bottom;
+    const int probe = e.left + kPanel.probe;
+    const auto down = [&](int row) { return blue(probe, row); };
+    e.top = walk_back(y, down);
+    e.bottom = walk_on(y, frame_.height, down);
   }
 
   void measure(int start, int last, int y) {
@@ -84,14 +60,8 @@ class PanelScan {
       walk_row(e, inner_y);
       walk_column(e, inner_y);
     }
-    const int extent = e.bottom - e.top;
-    if (extent < kMinExtent || extent > kMaxExtent) return;
-    for (const PanelBox& p : panels_) {
-      if (std::abs(e.left - p.left) < kDuplicateDistance &&
-          std::abs(e.top - p.top) < kDuplicateDistance) {
-        return;
-      }
-    }
+    if (!kPanel.extent.holds(e.bottom - e.top)) return;
+    if (near_found(panels_, e.left, e.top, kPanel.same_within)) return;
     panels_.push_back({e.left, e.top, e.right - e.left + 1, e.bottom - e.top + 1});
   }
 

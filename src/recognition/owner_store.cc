@@ -1,8 +1,8 @@
 #include "recognition/owner_store.h"
 
-#include <cstdlib>
-#include <optional>
+#include <cstdint>
 
+#include "recognition/box_scan.h"
 #include "recognition/owner_text.h"
 #include "recognition/pixel_classes.h"
 #include "recognition/scale_factors.h"
@@ -11,16 +11,10 @@ namespace varn {
 namespace {
 
 // Scan geometry: one sample in sixteen; four samples past the right edge close any run.
-constexpr int kStep = 4;
-constexpr int kPastRightEdge = 16;
-constexpr int kMissesThatClose = 3;
-constexpr int kMinRun = 70;
-constexpr int kMaxRun = 220;
-constexpr int kProbeInset = 6;
-constexpr int kMinExtent = 8;
-constexpr int kMaxExtent = 40;
+constexpr RunScan kScan{.step = 4, .misses_that_end = 3, .past_right_edge = 16};
+constexpr BoxLimits kButton{.run = {70, 220}, .extent = {8, 40}, .probe = 6, .same_within = 12};
+// The row, below the top edge, at which a box is measured again.
 constexpr int kEdgeRow = 2;
-constexpr int kDuplicateDistance = 12;
 
 constexpr double kMinScale = 0.6;
 constexpr double kMaxScale = 2.0;
@@ -30,68 +24,40 @@ class ButtonScan {
   explicit ButtonScan(const ScreenFrame& frame) : frame_(frame) {}
 
   std::vector<PanelBox> run() {
-    for (int y = 0; y < frame_.height; y += kStep) scan_row(y);
+    scan_rows<kScan>(
+        frame_, [&](int x, int y) { return orange_sample(x, y); },
+        [&](int start, int last, int y) { judge(start, last, y); });
     return std::move(found_);
   }
 
  private:
   bool orange(int x, int y) const { return orange_pixel(frame_.pixel(x, y)); }
 
-  // The sample test reads the bytes directly: this is the one loop over the whole frame.
+  // The sample test reads the bytes directly, without the bounds test of pixel(): this is the one
+  // loop over the whole frame, and the scan asks only for points inside it.
   bool orange_sample(int x, int y) const {
-    if (x >= frame_.width) return false;
     const std::uint8_t* p =
         frame_.bgra.data() + (static_cast<std::size_t>(y) * frame_.width + x) * 4;
-    const int r = p[2];
-    const int g = p[1];
-    const int b = p[0];
-    return r > 170 && g > 75 && g < 190 && r > b + 70;
-  }
-
-  void scan_row(int y) {
-    std::optional<int> start;
-    int last = 0;
-    int gap = 0;
-    for (int x = 0; x < frame_.width + kPastRightEdge; x += kStep) {
-      if (orange_sample(x, y)) {
-        if (!start) start = x;
-        last = x;
-        gap = 0;
-        continue;
-      }
-      if (!start) continue;
-      if (++gap < kMissesThatClose) continue;
-      judge(*start, last, y);
-      start.reset();
-      gap = 0;
-    }
+    return orange_pixel(Rgb{p[2], p[1], p[0]});
   }
 
   void judge(int start, int last, int y) {
-    if (last - start < kMinRun || last - start > kMaxRun) return;
-    int left = start;
-    while (left > 0 && orange(left - 1, y)) --left;
-    const int probe = left + kProbeInset;
-    int top = y;
-    while (top > 0 && orange(probe, top - 1)) --top;
-    int bottom = y;
-    while (bottom + 1 < frame_.height && orange(probe, bottom + 1)) ++bottom;
-    if (bottom - top < kMinExtent || bottom - top > kMaxExtent) return;
+    if (!kButton.run.holds(last - start)) return;
+    const int left = walk_back(start, [&](int x) { return orange(x, y); });
+    const int probe = left + kButton.probe;
+    const auto down = [&](int row) { return orange(probe, row); };
+    const int top = walk_back(y, down);
+    const int bottom = walk_on(y, frame_.height, down);
+    if (!kButton.extent.holds(bottom - top)) return;
     // The edges are measured again just below the top edge, where no caption crosses the box.
     const int row = top + kEdgeRow;
     const int middle = (start + last) / 2;
-    left = middle;
-    int right = middle;
-    while (left > 0 && orange(left - 1, row)) --left;
-    while (right + 1 < frame_.width && orange(right + 1, row)) ++right;
-    if (right - left < kMinRun || right - left > kMaxRun) return;
-    for (const PanelBox& b : found_) {
-      if (std::abs(b.left - left) < kDuplicateDistance &&
-          std::abs(b.top - top) < kDuplicateDistance) {
-        return;
-      }
-    }
-    found_.push_back({left, top, right - left + 1, bottom - top + 1});
+    const auto along = [&](int x) { return orange(x, row); };
+    const int box_left = walk_back(middle, along);
+    const int box_right = walk_on(middle, frame_.width, along);
+    if (!kButton.run.holds(box_right - box_left)) return;
+    if (near_found(found_, box_left, top, kButton.same_within)) return;
+    found_.push_back({box_left, top, box_right - box_left + 1, bottom - top + 1});
   }
 
   const ScreenFrame& frame_;

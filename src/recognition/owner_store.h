@@ -18,7 +18,7 @@
 
 namespace varn {
 
-inline constexpr char NO_UNIQUE_OWNER_STORE[] =
+inline constexpr char kNoUniqueOwnerStore[] =
     "No unique owner store found. Keep your own store window visible with Close Store and Sold "
     "Items.";
 
@@ -26,7 +26,7 @@ inline constexpr char NO_UNIQUE_OWNER_STORE[] =
 // that the store is not visible yet.
 class NoUniqueOwnerStore : public ValueError {
  public:
-  NoUniqueOwnerStore() : ValueError(NO_UNIQUE_OWNER_STORE) {}
+  NoUniqueOwnerStore() : ValueError(kNoUniqueOwnerStore) {}
 };
 
 struct OwnerStoreMatch {

@@ -23,13 +23,13 @@
 
 namespace varn {
 
-inline constexpr char NO_UNIQUE_SHOP_DIALOG[] =
+inline constexpr char kNoUniqueShopDialog[] =
     "No unique supported shop dialog found. Keep it visible, or use the manual capture buttons.";
 
 // None, or more than one, dialog of the requested kinds is visible.
 class NoUniqueShopDialog : public ValueError {
  public:
-  NoUniqueShopDialog() : ValueError(NO_UNIQUE_SHOP_DIALOG) {}
+  NoUniqueShopDialog() : ValueError(kNoUniqueShopDialog) {}
 };
 
 struct ShopDialogMatch {

@@ -15,7 +15,6 @@
 #include "session/timing_marks.h"
 #include "settings/constants.h"
 #include "settings/hotkeys.h"
-#include "settings/pickup_chat.h"
 #include "settings/store_limits.h"
 
 namespace varn {
@@ -35,20 +34,14 @@ constexpr const char* kNameDialog =
 constexpr const char* kUnavailableAfterNaming =
     "Varn unavailable after naming. Dismissing the message and retrying.";
 constexpr const char* kModifierDuringMessage = "Chat stopped: modifier pressed during a message.";
-constexpr const char* kManualChatKey = "Chat stopped: manual Enter or arrow input detected.";
-constexpr const char* kRelistingCapture = "capture";
-constexpr const char* kCloseWorkerClosed = "closed";
 
 // Seconds.
 constexpr double kModifierWait = 0.04;
-constexpr double kPickupGap = 0.02;
-constexpr double kPickupHold = 0.03;
 constexpr double kLatestSecondClick = 0.25;
 constexpr double kNameResultWatch = 5;
 constexpr double kOwnerPoll = 0.05;
 constexpr double kOwnerPollAfterSighting = 0.01;
 constexpr double kReopenFastWindow = 2;
-constexpr double kChatKeyGap = 0.075;
 // Sightings in a row that verify the player's own store.
 constexpr int kOwnerSightings = 2;
 
@@ -56,14 +49,6 @@ constexpr int kOwnerSightings = 2;
 constexpr int kIdlePollMs = 15;
 constexpr int kChatPollMs = 15;
 constexpr int kRunPollMs = 5;
-
-// The pickup and chat runs are started with the largest time limit; until_success then lifts it.
-constexpr int kModeSeconds = 120;
-
-// The chat key sequence: the opening Enter once, then Up, Enter, Down, Enter over and over.
-constexpr std::array<std::string_view, 5> CHAT_KEYS{"enter", "up", "enter", "down", "enter"};
-// Virtual keys that stop a chat run when the player presses them: Enter, Up, Down.
-constexpr std::array<int, 3> MANUAL_CHAT_KEYS{13, 38, 40};
 
 // The observation box's limits: a side and the area, both exceeded only strictly.
 constexpr int kObservationSide = 512;
@@ -79,6 +64,16 @@ int delay_until(double at, double now, int most) {
   const double ms = std::ceil((at - now) * 1000);
   if (std::isnan(ms)) return most;
   return static_cast<int>(std::clamp(ms, 1.0, static_cast<double>(most)));
+}
+
+// The close worker's figures under their report names, one decimal each.
+void report_closure(const ClosureMetrics& metrics, Marks& out) {
+  out.set("closure_capture_total", round_to(metrics.capture_total_ms, 1));
+  out.set("closure_match_total", round_to(metrics.match_total_ms, 1));
+  out.set("closure_max_check", round_to(metrics.max_check_ms, 1));
+  if (metrics.first_closed_observation_ms) {
+    out.set("first_closed_observation", round_to(*metrics.first_closed_observation_ms, 1));
+  }
 }
 
 }  // namespace
@@ -125,19 +120,6 @@ void ClickSession::check_target() {
   }
 }
 
-bool ClickSession::pickup_guard() {
-  check_target();
-  return !held(desktop, stop_keys) && !modifier_held();
-}
-
-void ClickSession::release_pickup() {
-  if (!pickup_down) return;
-  // The desktop tests focus and the guard only before a key-down, so the release goes out
-  // whatever the guard would say.
-  desktop.pickup_key(false, run_target().identity(), pickup_key_guard());
-  pickup_down = false;
-}
-
 void ClickSession::start(const std::optional<Target>& new_target, const Json& rate,
                          const Json& seconds, std::optional<std::int64_t> new_click_limit,
                          const std::optional<BreakConfig>& new_break_config) {
@@ -162,19 +144,19 @@ void ClickSession::start(const std::optional<Target>& new_target, const Json& ra
 
   base_rate = run.rate;
   current_rate = run.rate;
-  speed_next = 0;
+  speed_next_s = 0;
   speed_phase.reset();
-  period = 1 / run.rate;
-  pair_gap = gap_for(period);
-  until = clock() + run.seconds;
+  period_s = 1 / run.rate;
+  pair_gap_s = gap_for(period_s);
+  until_s = clock() + run.seconds;
 
-  next = 0;
+  next_s = 0;
   second = false;
   count = 0;
-  started = clock();
+  started_s = clock();
   pair_times.clear();
   last_retry_resume_ms.reset();
-  retry_resumed_at.reset();
+  retry_resumed_at_s.reset();
 
   active = true;
   reason = kClickingReason;
@@ -183,26 +165,26 @@ void ClickSession::start(const std::optional<Target>& new_target, const Json& ra
   until_success = false;
   auto_name.reset();
   auto_retry.reset();
-  name_result_deadline = 0;
-  name_result_next = 0;
+  name_result_deadline_s = 0;
+  name_result_next_s = 0;
   owner_hits = 0;
   reopen.reset();
   chat_mode = false;
   chat_step = 0;
   chat_in_message = false;
-  chat_interval = 10.0;
+  chat_interval_s = 10.0;
   pickup_mode = false;
 
   restock_mode = false;
-  restock_fast_until = 0;
+  restock_fast_until_s = 0;
   first_reopen_pair = false;
   restock_events = {};
-  restock_closure_ms = {};
+  restock_closure_ms.reset();
   restock_close_to_ok_ms.reset();
   loop.reset();
 
   break_config = config;
-  break_until = 0;
+  break_until_s = 0;
   next_break = config.enabled ? pick_break(config.click_min, config.click_max) : 0;
 }
 
@@ -210,7 +192,7 @@ void ClickSession::stop(std::string stop_reason) {
   const bool was_active = active;
   active = false;
   reason = stop_reason;
-  break_until = 0;
+  break_until_s = 0;
 
   if (reopen) {
     try {
@@ -243,13 +225,13 @@ void ClickSession::stop(std::string stop_reason) {
 void ClickSession::choose_speed() {
   const double now = clock();
   SpeedPhase phase = SpeedPhase::kNormal;
-  if (restock_mode && now < restock_fast_until) {
+  if (restock_mode && now < restock_fast_until_s) {
     phase = SpeedPhase::kRestock;
-  } else if (break_until != 0) {
+  } else if (break_until_s != 0) {
     phase = SpeedPhase::kSlow;
   }
   const bool redraw =
-      phase == SpeedPhase::kNormal && break_config.vary_enabled && now >= speed_next;
+      phase == SpeedPhase::kNormal && break_config.vary_enabled && now >= speed_next_s;
   if (speed_phase != phase || redraw) {
     switch (phase) {
       case SpeedPhase::kRestock:
@@ -264,17 +246,17 @@ void ClickSession::choose_speed() {
                            : base_rate;
         break;
     }
-    speed_next = now + break_config.rate_interval.value();
+    speed_next_s = now + break_config.rate_interval.value();
     speed_phase = phase;
   }
-  period = 1 / current_rate;
-  pair_gap = gap_for(period);
+  period_s = 1 / current_rate;
+  pair_gap_s = gap_for(period_s);
 }
 
 void ClickSession::permit_click() {
   const bool was_second = second;
   if (!was_second) choose_speed();
-  if (first_reopen_pair) pair_gap = std::min(pair_gap, 0.02);
+  if (first_reopen_pair) pair_gap_s = std::min(pair_gap_s, 0.02);
 
   const Target& t = run_target();
   desktop.click(t.point(), t.identity());
@@ -291,12 +273,12 @@ void ClickSession::permit_click() {
   }
 
   if (!was_second) {
-    burst = sent;
-    next = sent + pair_gap;
+    burst_s = sent;
+    next_s = sent + pair_gap_s;
     second = true;
     return;
   }
-  next = std::max(sent + pair_gap, burst + period);
+  next_s = std::max(sent + pair_gap_s, burst_s + period_s);
   second = false;
   if (first_reopen_pair) {
     restock_events.set("first_pair_complete", clock());
@@ -318,59 +300,18 @@ void ClickSession::begin_permit_pair() {
 
   // Each popup confirmation is measured once, at the first pair begun after it.
   const std::optional<double> confirmed = auto_retry ? auto_retry->confirmed_at : std::nullopt;
-  if (confirmed && confirmed != retry_resumed_at) {
+  if (confirmed && confirmed != retry_resumed_at_s) {
     last_retry_resume_ms = ms_after(clock(), *confirmed, 1);
-    retry_resumed_at = confirmed;
+    retry_resumed_at_s = confirmed;
   }
 }
 
 std::optional<double> ClickSession::sent_pair_rate() {
   const double now = clock();
-  const double elapsed = now - started;
+  const double elapsed = now - started_s;
   if (elapsed < 0.5) return std::nullopt;
   while (!pair_times.empty() && pair_times.front() < now - 2) pair_times.pop_front();
   return static_cast<double>(pair_times.size()) / std::min(2.0, elapsed);
-}
-
-void ClickSession::start_pickup(const std::optional<Target>& new_target, const Json& rate) {
-  start(new_target, rate, kModeSeconds);
-  pickup_mode = true;
-  until_success = true;
-  reason = kPickupReason;
-}
-
-void ClickSession::start_chat(const std::optional<Target>& new_target, const Json& interval) {
-  const ChatSettings checked = chat_settings(Json(""), interval);
-  start(new_target, 1, kModeSeconds);
-  chat_mode = true;
-  until_success = true;
-  chat_interval = checked.interval;
-  reason = kChatReason;
-}
-
-void ClickSession::tick_chat(double now) {
-  // Tested in every step, also while waiting: the keys this mode sends go down and up within one
-  // call, so only the player's own key is ever seen down here.
-  for (int key : MANUAL_CHAT_KEYS) {
-    if (desktop.pressed(key)) {
-      stop(kManualChatKey);
-      return;
-    }
-  }
-  if (now < next) return;
-  const int step_index = chat_step;
-  desktop.chat_key(CHAT_KEYS[static_cast<std::size_t>(step_index)], run_target().identity(),
-                   pickup_key_guard());
-  // The opening Enter goes out once per run; later passes run Up, Enter, Down, Enter.
-  chat_step = step_index == 4 ? 1 : step_index + 1;
-  chat_in_message = step_index != 2 && step_index != 4;
-  if (chat_in_message) {
-    next = clock() + kChatKeyGap;
-    return;
-  }
-  count += 1;
-  next = clock() + chat_interval;
-  reason = kChatReason;
 }
 
 Marks ClickSession::restock_timings() const {
@@ -387,11 +328,11 @@ Marks ClickSession::restock_timings() const {
 Marks ClickSession::reopen_timings() const {
   Marks result = restock_timings();
   if (restock_close_to_ok_ms) result.set("close_click_to_ok", *restock_close_to_ok_ms);
-  for (const auto& [name, ms] : restock_closure_ms) result.set(name, round_to(ms, 1));
+  if (restock_closure_ms) report_closure(*restock_closure_ms, result);
   // A worker still attached with its close confirmed: the run stopped before it saw the store
   // gone, so its live figures are the latest.
   if (reopen && reopen->confirmed_at) {
-    for (const auto& [name, ms] : reopen->closure_metrics) result.set(name, round_to(ms, 1));
+    report_closure(reopen->closure_metrics, result);
     if (reopen->started_at) {
       result.set("close_click_to_ok", ms_after(*reopen->confirmed_at, *reopen->started_at, 1));
     }
@@ -402,14 +343,14 @@ Marks ClickSession::reopen_timings() const {
 int ClickSession::poll_delay_ms() const {
   if (!active) return kIdlePollMs;
   const double now = clock();
-  if (chat_mode) return delay_until(next, now, kChatPollMs);
-  if (reopen && reopen->stage == kCloseWorkerClosed) {
+  if (chat_mode) return delay_until(next_s, now, kChatPollMs);
+  if (reopen && reopen->stage == CloseStage::kClosed) {
     return delay_until(reopen->next, now, kRunPollMs);
   }
-  if (reopen || name_result_deadline != 0 || (loop && loop->stage != kRelistingCapture)) {
+  if (reopen || name_result_deadline_s != 0 || (loop && loop->stage != RelistStage::kCapture)) {
     return kRunPollMs;
   }
-  double deadline = pickup_mode && pickup_down ? pickup_release_at : next;
+  double deadline = pickup_mode && pickup_down ? pickup_release_at_s : next_s;
   // A pending second click always sets the pace; between pairs a handler at work does.
   if (!second) {
     if (auto_retry && (auto_retry->hits != 0 || auto_retry->cooldown)) {
@@ -437,10 +378,10 @@ const DialogObservation* ClickSession::dialog_observation() {
   if (!name->cal.header || !retry->cal.header) return nullptr;
 
   const std::array<Point, 2> points{*name->cal.header, *retry->cal.header};
-  const int left = std::min(points[0].x, points[1].x) - PATCH_HALF_WIDTH;
-  const int top = std::min(points[0].y, points[1].y) - PATCH_HALF_HEIGHT;
-  const int width = std::max(points[0].x, points[1].x) - left + PATCH_HALF_WIDTH + 1;
-  const int height = std::max(points[0].y, points[1].y) - top + PATCH_HALF_HEIGHT + 1;
+  const int left = std::min(points[0].x, points[1].x) - kPatchHalfWidth;
+  const int top = std::min(points[0].y, points[1].y) - kPatchHalfHeight;
+  const int width = std::max(points[0].x, points[1].x) - left + kPatchHalfWidth + 1;
+  const int height = std::max(points[0].y, points[1].y) - top + kPatchHalfHeight + 1;
   if (width > kObservationSide || height > kObservationSide ||
       static_cast<std::int64_t>(width) * height > kObservationArea) {
     return nullptr;
@@ -451,10 +392,10 @@ const DialogObservation* ClickSession::dialog_observation() {
   for (const Point& point : points) {
     if (observation_.find(point)) continue;  // both handlers calibrated on the same point
     PatchSample& sample = observation_.slot(point);
-    for (int dy = 0; dy < PATCH_HEIGHT; dy += PATCH_ROW_STEP) {
-      for (int dx = 0; dx < PATCH_WIDTH; dx += PATCH_COLUMN_STEP) {
-        sample.push_back(frame.pixel(point.x - PATCH_HALF_WIDTH - left + dx,
-                                     point.y - PATCH_HALF_HEIGHT - top + dy));
+    for (int dy = 0; dy < kPatchHeight; dy += kPatchRowStep) {
+      for (int dx = 0; dx < kPatchWidth; dx += kPatchColumnStep) {
+        sample.push_back(frame.pixel(point.x - kPatchHalfWidth - left + dx,
+                                     point.y - kPatchHalfHeight - top + dy));
       }
     }
   }
@@ -474,13 +415,13 @@ void ClickSession::show_retry_status() {
 }
 
 bool ClickSession::stop_at_time_limit(double now) {
-  if (until_success || now < until) return false;
+  if (until_success || now < until_s) return false;
   stop(kTimeLimit);
   return true;
 }
 
 bool ClickSession::stop_when_watch_expired() {
-  if (clock() < name_result_deadline) return false;
+  if (clock() < name_result_deadline_s) return false;
   stop(kNotConfirmed);
   return true;
 }
@@ -488,7 +429,7 @@ bool ClickSession::stop_when_watch_expired() {
 void ClickSession::enter_reopen_phase() {
   restock_mode = true;
   first_reopen_pair = true;
-  restock_fast_until = clock() + kReopenFastWindow;
+  restock_fast_until_s = clock() + kReopenFastWindow;
 }
 
 void ClickSession::tick() {
@@ -513,7 +454,7 @@ void ClickSession::step() {
 
   // The relisting worker in charge: no time limit, break, modifier or dialog check of the session
   // applies; the worker's own guards do.
-  if (loop && loop->stage != kRelistingCapture) {
+  if (loop && loop->stage != RelistStage::kCapture) {
     if (!loop->tick()) return;
     // Handed back: the store is gone and is reopened with the permit. A relisting run carries
     // both handlers, but a run without one must not fail here.
@@ -524,9 +465,9 @@ void ClickSession::step() {
       auto_retry->cooldown = false;
       auto_retry->next = 0;
     }
-    name_result_deadline = 0;
+    name_result_deadline_s = 0;
     owner_hits = 0;
-    next = clock();
+    next_s = clock();
     enter_reopen_phase();
     begin_permit_pair();
     return;
@@ -535,13 +476,13 @@ void ClickSession::step() {
   if (stop_at_time_limit(now)) return;
 
   // A break never splits a pair.
-  if (break_until != 0 && !second) {
-    if (now >= break_until) {
-      break_until = 0;
+  if (break_until_s != 0 && !second) {
+    if (now >= break_until_s) {
+      break_until_s = 0;
       next_break = count + pick_break(break_config.click_min, break_config.click_max);
-      next = now;
+      next_s = now;
     } else if (!break_config.slow_enabled) {
-      set_reason("Scheduled break: ", static_cast<std::int64_t>(std::ceil(break_until - now)),
+      set_reason("Scheduled break: ", static_cast<std::int64_t>(std::ceil(break_until_s - now)),
                  " seconds remaining. No input sent.");
       return;
     }
@@ -554,7 +495,7 @@ void ClickSession::step() {
     }
     release_pickup();
     reason = kModifierWaitReason;
-    next = now + kModifierWait;
+    next_s = now + kModifierWait;
     second = false;  // a half-sent pair is dropped
     return;
   }
@@ -565,23 +506,7 @@ void ClickSession::step() {
   }
 
   if (pickup_mode) {
-    if (pickup_down) {
-      if (now >= pickup_release_at) {
-        release_pickup();
-        next = std::max(next, clock() + kPickupGap);
-      }
-      return;
-    }
-    if (now >= next) {
-      // Set before the key goes out, so a key-down that fails half way is still released by the
-      // stop that follows.
-      pickup_down = true;
-      desktop.pickup_key(true, run_target().identity(), pickup_key_guard());
-      pickup_release_at = clock() + kPickupHold;
-      count += 1;
-      next = clock() + period;
-      reason = kPickupReason;
-    }
+    tick_pickup(now);
     return;
   }
 
@@ -598,14 +523,14 @@ void ClickSession::step() {
     restock_events.set("closed_seen", clock());
     enter_reopen_phase();
     reopen.reset();
-    next = clock();
+    next_s = clock();
     begin_permit_pair();
     return;
   }
 
   if (second) {
-    if (now < next) return;
-    if (now - burst > kLatestSecondClick) {
+    if (now < next_s) return;
+    if (now - burst_s > kLatestSecondClick) {
       stop(kLateSecondClick);
       return;
     }
@@ -613,7 +538,7 @@ void ClickSession::step() {
     return;
   }
 
-  if (name_result_deadline != 0) {
+  if (name_result_deadline_s != 0) {
     name_result_watch();
     return;
   }
@@ -643,8 +568,8 @@ void ClickSession::step() {
       restock_events.set_if_absent("first_name_submitted", clock());
       restock_events.set("last_name_submitted", clock());
     }
-    name_result_deadline = clock() + kNameResultWatch;
-    name_result_next = 0;
+    name_result_deadline_s = clock() + kNameResultWatch;
+    name_result_next_s = 0;
     owner_hits = 0;
     reason = kNameSubmittedReason;
     return;
@@ -657,17 +582,17 @@ void ClickSession::step() {
   now = clock();  // the handlers may have taken time
   if (stop_at_time_limit(now)) return;
 
-  if (break_config.enabled && break_until == 0 && count >= next_break) {
+  if (break_config.enabled && break_until_s == 0 && count >= next_break) {
     const std::int64_t duration = pick_break(break_config.seconds_min, break_config.seconds_max);
-    break_until = now + static_cast<double>(duration);
-    next = now;
+    break_until_s = now + static_cast<double>(duration);
+    next_s = now;
     set_reason("Scheduled break: ", duration,
                break_config.slow_enabled ? " seconds remaining. Slow attempts."
                                          : " seconds remaining. No input sent.");
     return;
   }
 
-  if (now < next) return;
+  if (now < next_s) return;
   begin_permit_pair();
 }
 
@@ -676,15 +601,15 @@ void ClickSession::name_result_watch() {
   // popup handler has dismissed it in the following steps.
   if (auto_retry && auto_retry->tick()) {
     if (auto_name) auto_name->reset();
-    name_result_deadline = 0;
+    name_result_deadline_s = 0;
     owner_hits = 0;
-    next = clock();
+    next_s = clock();
     reason = kUnavailableAfterNaming;
     return;
   }
 
   const double now = clock();
-  if (now >= name_result_next) {
+  if (now >= name_result_next_s) {
     bool owner_visible = false;
     try {
       (void)detect_owner_store(desktop.frame(run_target().identity()));
@@ -704,14 +629,14 @@ void ClickSession::name_result_watch() {
     } else {
       owner_hits = 0;
     }
-    name_result_next = now + (owner_hits != 0 ? kOwnerPollAfterSighting : kOwnerPoll);
+    name_result_next_s = now + (owner_hits != 0 ? kOwnerPollAfterSighting : kOwnerPoll);
 
     if (owner_hits >= kOwnerSightings) {
       if (auto_name) auto_name->marks.set("store_verified", clock());
       if (restock_mode) restock_events.set("store_verified", clock());
       if (loop) {
         if (auto_name) auto_name->reports.push(auto_name->timing());
-        name_result_deadline = 0;
+        name_result_deadline_s = 0;
         owner_hits = 0;
         loop->begin();
         return;

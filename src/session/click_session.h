@@ -110,6 +110,10 @@ class ClickSession {
   // player presses Enter, Up or Down, otherwise sends the next key once it is due.
   void tick_chat(double now);
 
+  // One pickup step at `now` (the clock reading of the session step): releases Z once its 30 ms
+  // are up, otherwise presses it once the next press is due.
+  void tick_pickup(double now);
+
   // The guard of every key the pickup and chat modes send: check_target (its ValueError passes
   // on), then true only while the stop keys are not all held and no modifier is down.
   bool pickup_guard();
@@ -160,6 +164,9 @@ class ClickSession {
   // with its text as the reason; only an error of that stop() itself leaves tick().
   void tick();
 
+  // Times are readings of `clock` and durations are seconds (suffix _s); the reports' figures
+  // beside them are milliseconds (suffix _ms).
+
   // --- Collaborators and the run as a whole ---
   DesktopApi& desktop;
   Clock clock;
@@ -168,8 +175,8 @@ class ClickSession {
   std::string reason = "Ready.";
   // Work done in the run: permit clicks, pickup presses or chat messages.
   std::int64_t count = 0;
-  double started = 0;
-  double until = 0;
+  double started_s = 0;
+  double until_s = 0;
   // When true the time limit is not applied.
   bool until_success = false;
   std::optional<std::int64_t> click_limit;
@@ -181,13 +188,13 @@ class ClickSession {
   // --- Pacing ---
   double base_rate = 0;
   double current_rate = 0;
-  double speed_next = 0;
+  double speed_next_s = 0;
   std::optional<SpeedPhase> speed_phase;
-  double period = 0;
-  double pair_gap = 0;
-  double next = 0;
+  double period_s = 0;
+  double pair_gap_s = 0;
+  double next_s = 0;
   bool second = false;
-  double burst = 0;
+  double burst_s = 0;
   // Send times of completed pairs' second clicks, oldest first.
   BoundedQueue<double, kPairTimesCapacity> pair_times;
   // (low, high) -> a uniformly drawn real; redraws the varied speed.
@@ -195,7 +202,7 @@ class ClickSession {
 
   // --- Breaks ---
   BreakConfig break_config;
-  double break_until = 0;
+  double break_until_s = 0;
   std::int64_t next_break = 0;
   // (low, high) -> a uniformly drawn integer, both included; break spacings and lengths.
   std::function<std::int64_t(std::int64_t, std::int64_t)> pick_break;
@@ -203,31 +210,32 @@ class ClickSession {
   // --- Dialog handlers and the name-result watch ---
   std::unique_ptr<AutoName> auto_name;
   std::unique_ptr<AutoRetry> auto_retry;
-  double name_result_deadline = 0;
-  double name_result_next = 0;
+  double name_result_deadline_s = 0;
+  double name_result_next_s = 0;
   int owner_hits = 0;
   std::optional<double> last_retry_resume_ms;
-  std::optional<double> retry_resumed_at;
+  std::optional<double> retry_resumed_at_s;
 
   // --- Modes ---
   bool pickup_mode = false;
   bool pickup_down = false;
-  double pickup_release_at = 0;
+  double pickup_release_at_s = 0;
   bool chat_mode = false;
   int chat_step = 0;
   bool chat_in_message = false;
-  double chat_interval = 10.0;
+  double chat_interval_s = 10.0;
 
   // --- Store workers and the reopen phase ---
   std::unique_ptr<CloseReopenWorker> reopen;
   std::unique_ptr<RelistWorker> loop;
   bool restock_mode = false;
-  double restock_fast_until = 0;
+  double restock_fast_until_s = 0;
   bool first_reopen_pair = false;
   // Reopen-phase events; a value may be none (a close worker that never recorded its time).
   OrderedMarks<std::optional<double>> restock_events;
   std::optional<double> restock_close_to_ok_ms;
-  Marks restock_closure_ms;
+  // The close worker's closure figures from the close that began the reopen phase.
+  std::optional<ClosureMetrics> restock_closure_ms;
 
  private:
   const Target& run_target() const;

@@ -13,10 +13,54 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "session/ordered_marks.h"
+#include <string_view>
 
 namespace varn {
+
+// The closure-detection figures of one close, milliseconds. The session reports them (one
+// decimal) as "closure_capture_total", "closure_match_total", "closure_max_check" and, once seen,
+// "first_closed_observation".
+struct ClosureMetrics {
+  double capture_total_ms = 0;  // grabbing the store's area, all closure checks together
+  double match_total_ms = 0;    // comparing the grabs with the store's patches, all checks
+  double max_check_ms = 0;      // the longest single check
+  // From the confirmation to the first check that saw nothing of the store, one decimal.
+  std::optional<double> first_closed_observation_ms;
+  friend bool operator==(const ClosureMetrics&, const ClosureMetrics&) = default;
+};
+
+// The close worker's stages, in the order it goes through them.
+enum class CloseStage {
+  kBegin,    // Close Store not yet clicked
+  kConfirm,  // clicked; waiting for the close-store confirmation
+  kClosed,   // confirmation sent; waiting for the store window to go
+};
+
+// "begin", "confirm" or "closed": the text the status and the diagnostics show.
+std::string_view stage_text(CloseStage stage);
+
+// The relisting worker's stages: waiting for the session, then one cycle in this order ("sale"
+// only when the item's first click did not open the TO SELL dialog, "confirm" only when the
+// opening asks for a confirmation).
+enum class RelistStage {
+  kCapture,     // before begin(): the session is in charge
+  kEtc,         // select the Etc inventory tab
+  kItem,        // first click on the item
+  kItemSecond,  // second click, unless the dialog opened already
+  kSale,        // wait for the TO SELL dialog
+  kQuantity,    // enter the quantity
+  kPrice,       // enter the price
+  kSaleOk,      // read both back and confirm the listing
+  kListed,      // wait for the dialog to go and the store to show again
+  kCash,        // select the Cash tab and click Open Store
+  kConfirm,     // confirm the opening
+  kOpened,      // verify the opened store
+  kWatch,       // watch the store until it sold out and went
+};
+
+// The stage's name in lower case ("capture", "item_second", ...): the text the status line, the
+// time-out sentence and the diagnostics show.
+std::string_view stage_text(RelistStage stage);
 
 // Closes the player's own store once and reports when it is gone.
 class CloseReopenWorker {
@@ -34,9 +78,7 @@ class CloseReopenWorker {
   // Closes and forgets the persistent closure capture, if one is open. Safe at any time.
   virtual void release_capture() = 0;
 
-  // "begin" (Close Store not yet clicked), "confirm" (waiting for the confirmation) or "closed"
-  // (confirmation sent, waiting for the store window to go).
-  std::string stage = "begin";
+  CloseStage stage = CloseStage::kBegin;
   // Clock time before which the worker does nothing.
   double next = 0;
   // The worker's status sentence; the session shows it while the worker works.
@@ -45,9 +87,8 @@ class CloseReopenWorker {
   std::optional<double> started_at;
   // Clock time right after the close confirmation was sent; set once tick() has answered true.
   std::optional<double> confirmed_at;
-  // Closure-detection figures in milliseconds: "closure_capture_total", "closure_match_total",
-  // "closure_max_check" and, once seen, "first_closed_observation".
-  Marks closure_metrics;
+  // Closure-detection figures of this close.
+  ClosureMetrics closure_metrics;
 };
 
 // Lists an item, opens the store, watches it sell out, and hands the run back to the session to
@@ -65,8 +106,8 @@ class RelistWorker {
   // Takes over the run after the session verified the player's own store.
   virtual void begin() = 0;
 
-  // "capture" until begin(); any other stage means the worker is in charge of the run.
-  std::string stage = "capture";
+  // kCapture until begin(); any other stage means the worker is in charge of the run.
+  RelistStage stage = RelistStage::kCapture;
   // Store openings verified in this run; only grows. The status and the diagnostics read it.
   std::int64_t cycles = 0;
 };

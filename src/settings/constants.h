@@ -48,7 +48,7 @@ constexpr FunctionKeyNames make_function_key_names() {
   return names;
 }
 
-inline constexpr FunctionKeyNames FUNCTION_KEY_NAMES = make_function_key_names();
+inline constexpr FunctionKeyNames kFunctionKeyNames = make_function_key_names();
 
 constexpr std::array<KeyName, 14> make_special_keys() {
   std::array<KeyName, 14> keys{};
@@ -56,7 +56,7 @@ constexpr std::array<KeyName, 14> make_special_keys() {
   keys[1] = {"SPACE", 32};
   for (int n = 1; n <= 12; ++n) {
     keys[static_cast<std::size_t>(n) + 1] = {
-        std::string_view(FUNCTION_KEY_NAMES.text[n - 1], FUNCTION_KEY_NAMES.size[n - 1]), 111 + n};
+        std::string_view(kFunctionKeyNames.text[n - 1], kFunctionKeyNames.size[n - 1]), 111 + n};
   }
   return keys;
 }
@@ -68,7 +68,7 @@ constexpr std::array<KeyName, 14> make_special_keys() {
 inline constexpr std::array<KeyName, 14> SPECIAL_KEYS = constants_internal::make_special_keys();
 
 // The character main keys. A character key's virtual-key code is its own character code.
-inline constexpr std::string_view CHARACTER_KEYS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+inline constexpr std::string_view kCharacterKeys = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 // The code of an upper-case modifier or special-key name; nullopt for any other text.
 constexpr std::optional<int> modifier_code(std::string_view name) {
@@ -86,7 +86,7 @@ constexpr std::optional<int> special_key_code(std::string_view name) {
 }
 
 // Z, the game's pickup key. No relisting-loop, pickup or chat shortcut may use it.
-inline constexpr int PICKUP_KEY = 90;
+inline constexpr int kPickupKey = 90;
 
 // (Start / stop, Emergency stop). A new click session takes the second one's codes (17, 18, 88)
 // as its emergency-stop keys until the window hands it the stored shortcut.
@@ -95,11 +95,11 @@ inline constexpr std::pair<std::string_view, std::string_view> DEFAULT_SHORTCUTS
 
 // The first Close & reopen choice, and every choice in the order they are tried.
 inline constexpr std::string_view DEFAULT_REOPEN_SHORTCUT = "Ctrl+Alt+R";
-inline constexpr std::array<std::string_view, 3> REOPEN_SHORTCUT_CANDIDATES{DEFAULT_REOPEN_SHORTCUT,
+inline constexpr std::array<std::string_view, 3> kReopenShortcutCandidates{DEFAULT_REOPEN_SHORTCUT,
                                                                             "Ctrl+Alt+O", "Alt+B"};
 
 // The relisting-loop choices tried when no stored loop shortcut fits, in order.
-inline constexpr std::array<std::string_view, 6> LOOP_SHORTCUT_CANDIDATES{
+inline constexpr std::array<std::string_view, 6> kLoopShortcutCandidates{
     "Ctrl+Alt+L", "Ctrl+Alt+K", "Ctrl+Alt+J", "Ctrl+Alt+Y", "Ctrl+Alt+T", "Ctrl+Alt+G"};
 
 // One preference key and its default: text (held as the page field's text) or a switch.
@@ -125,7 +125,7 @@ struct PickupDefaults {
   std::string_view shortcut;
   double rate = 0;
 };
-inline constexpr PickupDefaults PICKUP_DEFAULTS{"Alt+B", 6.0};
+inline constexpr PickupDefaults kPickupDefaults{"Alt+B", 6.0};
 
 // Defaults of the chat file: no toggle shortcut (chat repeat stays off until one is saved), 10
 // seconds between repeated messages.
@@ -133,7 +133,7 @@ struct ChatDefaults {
   std::string_view shortcut;
   double interval = 0;
 };
-inline constexpr ChatDefaults CHAT_DEFAULTS{"", 10.0};
+inline constexpr ChatDefaults kChatDefaults{"", 10.0};
 
 // The keys of the relisting captures. Only membership is tested.
 inline constexpr std::array<std::string_view, 6> LOOP_KEYS{"etc",  "cash",           "item",

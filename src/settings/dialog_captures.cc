@@ -109,7 +109,7 @@ bool bound_to(const std::optional<CalibrationBinding>& binding, const Target& ta
 
 std::optional<DialogCaptures> read_dialog_captures(const std::filesystem::path& path,
                                                    const WindowRect& rect) {
-  const std::optional<Json> doc = read_json_file(path, DIALOG_CAPTURES_MAX_BYTES);
+  const std::optional<Json> doc = read_json_file(path, kDialogCapturesMaxBytes);
   if (!doc || !doc->is_object()) return std::nullopt;
   const auto format = doc->find("format");
   const auto version = doc->find("version");

@@ -27,7 +27,7 @@
 namespace varn {
 
 // The settings size limit of the dialog captures file, for both its reader and its writer.
-inline constexpr std::size_t DIALOG_CAPTURES_MAX_BYTES = 16384;
+inline constexpr std::size_t kDialogCapturesMaxBytes = 16384;
 
 inline constexpr const char* kDialogCapturesTooLargeMessage =
     "Dialog captures exceed the settings size limit.";
@@ -78,7 +78,7 @@ std::string dialog_captures_text(const WindowRect& rect, const DialogCalibration
 // left behind.
 void write_dialog_captures(const std::filesystem::path& path, const WindowRect& rect,
                            const DialogCalibration& name, const DialogCalibration& retry,
-                           std::size_t max_bytes = DIALOG_CAPTURES_MAX_BYTES);
+                           std::size_t max_bytes = kDialogCapturesMaxBytes);
 
 // The six indicators. `target` is absent while no permit is captured; a binding that is absent
 // never matches; `window_valid` says whether the captured window is still there with the captured

@@ -1,11 +1,13 @@
 #include "settings/hotkeys.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "core/error.h"
 #include "core/number_text.h"
 #include "core/unicode.h"
+#include "settings/case_table.h"
 #include "settings/constants.h"
 
 namespace varn {
@@ -23,6 +25,37 @@ constexpr const char* kReopenMainKey =
 constexpr const char* kNoReopen = "Choose a separate shortcut for Close & reopen.";
 constexpr const char* kLoopMainKey =
     "Relisting loop needs a different main key from the other shortcuts and Z.";
+
+// Appends the upper case of `c`: ASCII directly, then the several-code-point cases, then the
+// ranges; a code point in none of them is its own upper case.
+void append_upper(char32_t c, std::u32string& out) {
+  if (c < 0x80) {
+    out.push_back(c >= U'a' && c <= U'z' ? c - 0x20 : c);
+    return;
+  }
+  const auto specials = case_table::upper_specials();
+  const auto special = std::lower_bound(
+      specials.begin(), specials.end(), c,
+      [](const case_table::UpperSpecial& s, char32_t v) { return s.code_point < v; });
+  if (special != specials.end() && special->code_point == c) {
+    for (char32_t u : special->upper) {
+      if (u != 0) out.push_back(u);
+    }
+    return;
+  }
+  const auto ranges = case_table::upper_ranges();
+  auto range = std::upper_bound(
+      ranges.begin(), ranges.end(), c,
+      [](char32_t v, const case_table::UpperRange& r) { return v < r.first; });
+  if (range != ranges.begin()) {
+    --range;
+    if (c <= range->last && (c - range->first) % range->stride == 0) {
+      out.push_back(static_cast<char32_t>(static_cast<std::int32_t>(c) + range->delta));
+      return;
+    }
+  }
+  out.push_back(c);
+}
 
 // One "+"-separated part, trimmed and upper-cased. A part that is not valid UTF-8 keeps its bytes:
 // it can match no key name, and only an identical part counts as its duplicate.
@@ -72,7 +105,7 @@ Hotkey parse_hotkey(std::string_view text) {
   int base_code = 0;
   if (auto special = special_key_code(base)) {
     base_code = *special;
-  } else if (base.size() == 1 && CHARACTER_KEYS.find(base[0]) != std::string_view::npos) {
+  } else if (base.size() == 1 && kCharacterKeys.find(base[0]) != std::string_view::npos) {
     base_code = static_cast<unsigned char>(base[0]);
   } else {
     throw ValueError(kKeyChoice);
@@ -126,7 +159,7 @@ ActionHotkeys action_hotkeys(std::string_view toggle, std::string_view stop,
 }
 
 std::string default_reopen_shortcut(std::string_view toggle, std::string_view stop) {
-  for (std::string_view candidate : REOPEN_SHORTCUT_CANDIDATES) {
+  for (std::string_view candidate : kReopenShortcutCandidates) {
     try {
       return action_hotkeys(toggle, stop, candidate)[2].label;
     } catch (const ValueError&) {
@@ -140,7 +173,7 @@ Hotkey loop_hotkey(std::string_view shortcut, std::span<const Hotkey> hotkeys,
                    const std::optional<Hotkey>& pickup) {
   Hotkey loop = parse_hotkey(shortcut);
   const int main = loop.main_key();
-  bool clash = std::find(loop.keys.begin(), loop.keys.end(), PICKUP_KEY) != loop.keys.end();
+  bool clash = std::find(loop.keys.begin(), loop.keys.end(), kPickupKey) != loop.keys.end();
   for (const Hotkey& other : hotkeys) clash = clash || other.main_key() == main;
   if (pickup) clash = clash || pickup->main_key() == main;
   if (clash) throw ValueError(kLoopMainKey);
@@ -161,6 +194,13 @@ bool held_exact(const KeyState& pressed, std::span<const int> keys) {
     if (pressed(modifier.code)) return false;
   }
   return true;
+}
+
+std::u32string to_upper_full(std::u32string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (char32_t c : text) append_upper(c, out);
+  return out;
 }
 
 }  // namespace varn

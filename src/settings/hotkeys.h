@@ -111,7 +111,7 @@ bool held_exact(Desktop& desktop, std::span<const int> keys) {
 }
 
 // The full Unicode upper-case mapping of `text` (one code point may become several, as ß becomes
-// SS), without locale rules. Built from a generated table (tools/casegen).
+// SS), without locale rules. Reads the generated tables of case_table.h (tools/casegen).
 std::u32string to_upper_full(std::u32string_view text);
 
 }  // namespace varn

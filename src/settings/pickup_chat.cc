@@ -36,11 +36,11 @@ bool has_key(const Hotkey& h, int code) {
 }  // namespace
 
 PickupSettings pickup_defaults() {
-  return {std::string(PICKUP_DEFAULTS.shortcut), PICKUP_DEFAULTS.rate};
+  return {std::string(kPickupDefaults.shortcut), kPickupDefaults.rate};
 }
 
 ChatSettings chat_defaults() {
-  return {std::string(CHAT_DEFAULTS.shortcut), CHAT_DEFAULTS.interval};
+  return {std::string(kChatDefaults.shortcut), kChatDefaults.interval};
 }
 
 PickupSettings pickup_settings(std::string_view shortcut, const Json& rate,
@@ -55,9 +55,9 @@ PickupSettings pickup_settings(std::string_view shortcut, const Json& rate,
   if (!std::isfinite(speed) || speed < 1 || speed > 20) {
     throw ValueError("Pickup speed must be 1–20 presses per second.");
   }
-  if (has_key(pickup, PICKUP_KEY) ||
+  if (has_key(pickup, kPickupKey) ||
       std::any_of(hotkeys.begin(), hotkeys.end(),
-                  [](const Hotkey& h) { return has_key(h, PICKUP_KEY); })) {
+                  [](const Hotkey& h) { return has_key(h, kPickupKey); })) {
     throw ValueError("Z is the pickup key; choose action shortcuts without Z.");
   }
   for (const Hotkey& other : hotkeys) {
@@ -82,7 +82,7 @@ ChatSettings chat_settings(const Json& shortcut, const Json& interval,
 
   const Hotkey chat = parse_hotkey(text);
   if (chat.keys.size() < 2 || has_key(chat, kEnterKey) || has_key(chat, kUpKey) ||
-      has_key(chat, kDownKey) || has_key(chat, PICKUP_KEY)) {
+      has_key(chat, kDownKey) || has_key(chat, kPickupKey)) {
     throw ValueError("Use a modified shortcut without Enter, Up, Down or Z.");
   }
   for (const std::optional<Hotkey>& other : hotkeys) {
@@ -95,7 +95,7 @@ ChatSettings chat_settings(const Json& shortcut, const Json& interval,
 
 PickupSettings read_pickup_settings(const std::filesystem::path& path) {
   try {
-    const std::optional<Json> doc = read_json_file(path, PICKUP_CHAT_MAX_BYTES);
+    const std::optional<Json> doc = read_json_file(path, kPickupChatMaxBytes);
     if (!doc || !has_exact_keys(*doc, {"shortcut", "rate"})) return pickup_defaults();
     return pickup_settings(hotkey_text(doc->at("shortcut")), doc->at("rate"), {},
                            /*allow_legacy_function_key=*/true);
@@ -106,7 +106,7 @@ PickupSettings read_pickup_settings(const std::filesystem::path& path) {
 
 ChatSettings read_chat_settings(const std::filesystem::path& path) {
   try {
-    const std::optional<Json> doc = read_json_file(path, PICKUP_CHAT_MAX_BYTES);
+    const std::optional<Json> doc = read_json_file(path, kPickupChatMaxBytes);
     if (!doc || !has_exact_keys(*doc, {"shortcut", "interval"})) return chat_defaults();
     return chat_settings(doc->at("shortcut"), doc->at("interval"));
   } catch (const std::exception&) {

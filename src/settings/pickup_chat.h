@@ -17,13 +17,13 @@
 #include <string_view>
 
 #include "core/json.h"
-#include "settings/constants.h"  // PICKUP_KEY
+#include "settings/constants.h"  // kPickupKey
 #include "settings/hotkeys.h"
 
 namespace varn {
 
 // The largest pickup or chat file that is read.
-inline constexpr std::size_t PICKUP_CHAT_MAX_BYTES = 4096;
+inline constexpr std::size_t kPickupChatMaxBytes = 4096;
 
 // {shortcut: a parsed shortcut's label, rate: presses of Z per second, 1-20}.
 struct PickupSettings {

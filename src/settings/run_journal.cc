@@ -145,7 +145,7 @@ Json RunJournal::record(std::string_view event, const Json& details) {
 std::vector<Json> RunJournal::recent() const {
   std::vector<Json> records;
   // A FIFO or a device standing at the journal's path reads as no journal, without waiting.
-  const std::optional<std::string> tail = read_tail(path_, RECENT_BYTES);
+  const std::optional<std::string> tail = read_tail(path_, kRecentBytes);
   if (!tail) return records;
   const std::string& bytes = *tail;
 

@@ -40,7 +40,7 @@ class RunJournal {
   // The size a journal file may not pass when a line is appended (its line end counted once).
   static constexpr std::uintmax_t MAX_BYTES = 1048576;
   // How much of the end of the journal `recent` reads.
-  static constexpr std::uintmax_t RECENT_BYTES = 131072;
+  static constexpr std::uintmax_t kRecentBytes = 131072;
 
   // Touches no file; the first `record` creates it.
   explicit RunJournal(std::filesystem::path path, LocalTimeText now = local_time_text);
@@ -57,7 +57,7 @@ class RunJournal {
   // stay done.
   Json record(std::string_view event, const Json& details = Json::object());
 
-  // The objects among the lines lying in the last RECENT_BYTES of the journal, oldest first.
+  // The objects among the lines lying in the last kRecentBytes of the journal, oldest first.
   // Lines that are not JSON objects (including a fragment cut at the window's start) are skipped;
   // an unreadable or missing file gives an empty list.
   std::vector<Json> recent() const;

@@ -15,7 +15,7 @@ constexpr std::string_view kTempSuffix = ".tmp";
 // The file's top-level object, or nullopt when the file is unusable: missing or unreadable, more
 // than 4096 bytes, not JSON, or JSON of another kind.
 std::optional<Json> read_shortcut_file(const std::filesystem::path& path) {
-  std::optional<Json> doc = read_json_file(path, SHORTCUT_FILE_MAX_BYTES);
+  std::optional<Json> doc = read_json_file(path, kShortcutFileMaxBytes);
   if (!doc || !doc->is_object()) return std::nullopt;
   return doc;
 }
@@ -63,7 +63,7 @@ Hotkey load_loop_hotkey(const std::filesystem::path& path, std::span<const Hotke
     }
   } catch (const std::exception&) {
   }
-  for (std::string_view candidate : LOOP_SHORTCUT_CANDIDATES) {
+  for (std::string_view candidate : kLoopShortcutCandidates) {
     try {
       return loop_hotkey(candidate, hotkeys, pickup);
     } catch (const ValueError&) {
@@ -95,7 +95,7 @@ ActionHotkeys save_action_hotkeys(const std::filesystem::path& path, std::string
       std::string with_loop = write_json_line(record);
       // A carried text long enough to push the file past the readers' limit would make every
       // shortcut fall back at the next start; such a text is left out instead.
-      if (with_loop.size() <= SHORTCUT_FILE_MAX_BYTES) text = std::move(with_loop);
+      if (with_loop.size() <= kShortcutFileMaxBytes) text = std::move(with_loop);
     }
   }
   atomic_bytes(path, text, kTempPrefix, kTempSuffix);

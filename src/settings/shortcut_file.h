@@ -27,7 +27,7 @@ namespace varn {
 
 // The largest shortcut file its readers accept. The writer has no limit of its own, but never
 // writes a file its readers would refuse (see save_action_hotkeys).
-inline constexpr std::size_t SHORTCUT_FILE_MAX_BYTES = 4096;
+inline constexpr std::size_t kShortcutFileMaxBytes = 4096;
 
 // The labels of the stored Start / stop and Emergency stop shortcuts, checked together by
 // hotkey_pair; DEFAULT_SHORTCUTS whole when the file is missing, unreadable, too large, not a JSON

@@ -30,12 +30,12 @@ inline constexpr char kUnexpectedUrl[] = "Unexpected compiled download URL.";
 inline constexpr char kInvalidNativeChecksum[] = "Invalid compiled checksum.";
 inline constexpr char kInvalidNativeSize[] = "Invalid compiled size.";
 
-// BASE + target + "/latest.json"; throws ValueError kUnsupportedPlatform for a target outside
+// kBase + target + "/latest.json"; throws ValueError kUnsupportedPlatform for a target outside
 // TARGETS (exact comparison) and kNoUpdateHost when the build names no server.
 std::string native_feed(const UpdateContext& ctx, std::string_view target);
 
 // The only address a manifest of `target` and `version_text` may name:
-// BASE + target + "/Varnlo-" + target + "-" + version_text + ".zip".
+// kBase + target + "/Varnlo-" + target + "-" + version_text + ".zip".
 std::string native_package_url(const UpdateContext& ctx, std::string_view target,
                                std::string_view version_text);
 

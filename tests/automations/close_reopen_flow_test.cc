@@ -14,16 +14,21 @@
 #include "session/click_session.h"
 #include "support/automations/reopen_scene.h"
 #include "support/automations/sale_dialog_painter.h"
-#include "support/automations/screen_desktop.h"
+#include "support/desktop/game_screen.h"
 #include "support/fake_clock.h"
 
 namespace varn {
 namespace {
 
 using testing::FakeClock;
+using testing::GameInput;
+using testing::GameScreen;
+using testing::kGameScene;
 using testing::ReopenScene;
-using testing::ScreenDesktop;
-using testing::ScreenInput;
+
+// The game window of these tests, 1366 × 768.
+constexpr win32::RECT kGameWindow{100, 50, 1466, 818};
+constexpr WindowRect kGameRect{100, 50, 1466, 818};
 
 constexpr const char* kNotRecognized =
     "Close confirmation not recognized. Stopped without confirming; inspect the game.";
@@ -35,7 +40,7 @@ constexpr const char* kEnterStopped =
 class CloseReopenFlowTest : public ::testing::Test {
  protected:
   std::unique_ptr<CloseReopen> make(bool use_enter = false) {
-    return std::make_unique<CloseReopen>(desktop, *target, scene.store_points(), stop_keys,
+    return std::make_unique<CloseReopen>(desktop, target, scene.store_points(), stop_keys,
                                          clock.as_clock(), use_enter);
   }
 
@@ -66,38 +71,43 @@ class CloseReopenFlowTest : public ::testing::Test {
 
   std::vector<std::string> kinds() const {
     std::vector<std::string> out;
-    for (const ScreenInput& e : desktop.log) out.push_back(e.kind);
+    for (const GameInput& e : screen.inputs) out.push_back(e.kind);
     return out;
   }
 
   // A 640 × 480 game window, for the runs that search the message for the whole 2.5 s.
   void compact() {
-    desktop.game_rect = {100, 50, 740, 530};
-    target.emplace(ScreenDesktop::kGame, Point{150, 500}, desktop.game_rect);
+    screen.move_game({100, 50, 740, 530});
+    target = Target(GameScreen::kGame, {150, 500}, {100, 50, 740, 530});
     scene.store_at = {460, 300};
     scene.message_at = {150, 150};
   }
 
+  // Reads made through the closure capture's surface: every grab that is no region.
+  int surface_reads() const {
+    return static_cast<int>(screen.grabs().size()) - screen.region_grabs();
+  }
+
   FakeClock clock;
-  ScreenDesktop desktop{clock};
-  ReopenScene scene{desktop, clock};
-  // Optional only so that compact() can make a new one: a Target never assigns.
-  std::optional<Target> target{std::in_place, ScreenDesktop::kGame, Point{300, 700},
-                               ScreenDesktop::kGameRect};
+  GameScreen screen{clock, kGameWindow, kGameScene};
+  Desktop& desktop = screen.desktop;
+  ReopenScene scene{screen, clock};
+  Target target{GameScreen::kGame, {300, 700}, kGameRect};
   const std::vector<int> stop_keys{17, 18, 88};
 };
 
 TEST_F(CloseReopenFlowTest, SessionClosesOnceAndDoubleClicksThePermitAtOnce) {
   for (bool use_enter : {false, true}) {
     FakeClock c;
-    ScreenDesktop d(c);
+    GameScreen d(c, kGameWindow, kGameScene);
     ReopenScene s(d, c);
-    ClickSession session(d, c.as_clock());
+    ClickSession session(d.desktop, c.as_clock());
     session.stop_keys = stop_keys;
     session.start(target, 10, 120);
     const StorePoints store = s.store_points();
     session.reopen =
-        std::make_unique<CloseReopen>(d, *target, store, stop_keys, c.as_clock(), use_enter);
+        std::make_unique<CloseReopen>(d.desktop, target, store, stop_keys, c.as_clock(),
+                                      use_enter);
     double handed_back = 0;
     while (session.active && c.now() < 1010) {
       session.tick();
@@ -109,23 +119,23 @@ TEST_F(CloseReopenFlowTest, SessionClosesOnceAndDoubleClicksThePermitAtOnce) {
     }
     ASSERT_NE(handed_back, 0) << session.reason;
 
-    ASSERT_EQ(d.log.size(), 3u);
-    EXPECT_EQ(d.log[0].point, store.button) << "one Close Store click";
+    ASSERT_EQ(d.inputs.size(), 3u);
+    EXPECT_EQ(d.inputs[0].point, store.button) << "one Close Store click";
     if (use_enter) {
-      EXPECT_EQ(d.log[1].kind, "enter");
+      EXPECT_EQ(d.inputs[1].kind, "enter");
     } else {
-      EXPECT_EQ(d.log[1].kind, "click");
-      EXPECT_EQ(d.log[1].point, s.message_layout().ok);
+      EXPECT_EQ(d.inputs[1].kind, "click");
+      EXPECT_EQ(d.inputs[1].point, s.message_layout().ok);
     }
-    EXPECT_EQ(d.log[2].kind, "click");
-    EXPECT_EQ(d.log[2].point, target->point()) << "the permit";
-    EXPECT_EQ(d.log[2].at, handed_back) << "in the very step that saw the store gone";
+    EXPECT_EQ(d.inputs[2].kind, "click");
+    EXPECT_EQ(d.inputs[2].point, target.point()) << "the permit";
+    EXPECT_EQ(d.inputs[2].at, handed_back) << "in the very step that saw the store gone";
     // The store left `leave_delay` after the confirmation; two checks 5 ms apart saw it gone.
     EXPECT_GE(handed_back, *s.confirmed_at + s.leave_delay + 0.005);
     EXPECT_LE(handed_back, *s.confirmed_at + s.leave_delay + 0.005 + 0.0051);
     EXPECT_EQ(session.restock_events.get("close_ok"), s.confirmed_at);
-    EXPECT_EQ(d.open_surfaces(), 0);
-    EXPECT_EQ(d.surfaces_made, 1) << "one surface for every closure check";
+    EXPECT_EQ(d.world.live_objects(), 0u);
+    EXPECT_EQ(d.surfaces_made(), 1) << "one surface for every closure check";
   }
 }
 
@@ -139,9 +149,9 @@ TEST_F(CloseReopenFlowTest, WorkerTimelineAndMetrics) {
   // 10 ms later.
   EXPECT_GE(*w->confirmed_at - *w->started_at, scene.message_delay + 0.01 - 1e-9);
   EXPECT_LE(*w->confirmed_at - *w->started_at, scene.message_delay + 0.021);
-  ASSERT_TRUE(w->closure_metrics.contains("first_closed_observation"));
-  EXPECT_GE(*w->closure_metrics.get("first_closed_observation"), scene.leave_delay * 1000);
-  EXPECT_EQ(w->stage, "closed");
+  ASSERT_TRUE(w->closure_metrics.first_closed_observation_ms);
+  EXPECT_GE(*w->closure_metrics.first_closed_observation_ms, scene.leave_delay * 1000);
+  EXPECT_EQ(w->stage, CloseStage::kClosed);
   EXPECT_FALSE(w->capture_reader);
 }
 
@@ -151,28 +161,28 @@ TEST_F(CloseReopenFlowTest, FirstClosureCheckFollowsTheConfirmationAtOnce) {
   clock.set(w->next);
   EXPECT_FALSE(w->tick());
   EXPECT_EQ(kinds(), (std::vector<std::string>{"click", "click"}));
-  EXPECT_EQ(w->stage, "closed");
-  EXPECT_EQ(desktop.surface_reads, 1) << "checked in the confirming step";
+  EXPECT_EQ(w->stage, CloseStage::kClosed);
+  EXPECT_EQ(surface_reads(), 1) << "checked in the confirming step";
   EXPECT_EQ(w->next, clock.now() + 0.005);
   EXPECT_EQ(w->reason, "Close confirmed once. Waiting for the store window to disappear.");
 }
 
 TEST_F(CloseReopenFlowTest, EmergencyStopBeforeTheFirstStep) {
   auto w = make();
-  desktop.down = {17, 18, 88};
+  screen.hold({17, 18, 88});
   EXPECT_EQ(run(*w), "Close & reopen stopped by emergency shortcut.");
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
 
   // Through the session: the session's own emergency test stops the run first.
   ClickSession session(desktop, clock.as_clock());
   session.stop_keys = stop_keys;
-  desktop.down.clear();
+  screen.hold({});
   session.start(target, 10, 120);
   session.reopen = make();
-  desktop.down = {17, 18, 88};
+  screen.hold({17, 18, 88});
   session.tick();
   EXPECT_FALSE(session.active);
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
 }
 
 TEST_F(CloseReopenFlowTest, MessageSeenAt249SecondsIsNotConfirmed) {
@@ -184,7 +194,7 @@ TEST_F(CloseReopenFlowTest, MessageSeenAt249SecondsIsNotConfirmed) {
   EXPECT_FALSE(w->confirmed_at);
   EXPECT_EQ(kinds(), std::vector<std::string>{"click"}) << "no Enter and no OK click";
   EXPECT_FALSE(scene.confirmed_at);
-  EXPECT_EQ(desktop.open_surfaces(), 0);
+  EXPECT_EQ(screen.world.live_objects(), 0u);
 }
 
 TEST_F(CloseReopenFlowTest, MessageNeverShows) {
@@ -197,30 +207,30 @@ TEST_F(CloseReopenFlowTest, MessageNeverShows) {
 
 TEST_F(CloseReopenFlowTest, SlowChecksOfAStoreThatStaysTookTooLong) {
   scene.leave_delay = 100;  // the store never leaves
-  desktop.capture_seconds = 0.007;
+  screen.grab_seconds = 0.007;
   auto w = make();
   EXPECT_EQ(run(*w), kTooLong);
   EXPECT_EQ(kinds(), (std::vector<std::string>{"click", "click"}));
   EXPECT_FALSE(w->capture_reader);
-  EXPECT_EQ(desktop.open_surfaces(), 0);
-  EXPECT_EQ(desktop.surfaces_made, 1);
+  EXPECT_EQ(screen.world.live_objects(), 0u);
+  EXPECT_EQ(screen.surfaces_made(), 1);
 }
 
 TEST_F(CloseReopenFlowTest, StoreThatStaysDidNotVisiblyClose) {
   scene.leave_delay = 100;
   auto w = make();
   EXPECT_EQ(run(*w), "Store did not visibly close. Stopped; inspect the game.");
-  EXPECT_EQ(desktop.open_surfaces(), 0);
+  EXPECT_EQ(screen.world.live_objects(), 0u);
 }
 
 TEST_F(CloseReopenFlowTest, EnterWithAModifierHeldSendsNothing) {
   auto w = make(true);
   until_recognised(*w);
-  desktop.down = {16};  // Shift, while the guard runs before the Enter
+  screen.hold({16});  // Shift, while the guard runs before the Enter
   EXPECT_EQ(run(*w), kEnterStopped);
   EXPECT_EQ(kinds(), std::vector<std::string>{"click"});
   EXPECT_FALSE(scene.confirmed_at);
-  EXPECT_EQ(desktop.open_surfaces(), 0);
+  EXPECT_EQ(screen.world.live_objects(), 0u);
 }
 
 TEST_F(CloseReopenFlowTest, ChangedMessageIsNotClicked) {
@@ -241,12 +251,12 @@ TEST_F(CloseReopenFlowTest, SearchConvertsRegionPointsToWindowPoints) {
   scene.message_delay = 0;
   scene.close_clicked_at = clock.now();
   auto w = make();
-  desktop.frame_calls = 0;
+  const int frames = screen.grabs_of(1366, 768);
   const ShopDialogMatch match = w->find_confirmation();
   EXPECT_EQ(match.header, (Point{656, 248}));
-  EXPECT_EQ(desktop.frame_calls, 0) << "the centred rectangle sufficed";
+  EXPECT_EQ(screen.grabs_of(1366, 768), frames) << "the centred rectangle sufficed";
 
-  w->stage = "confirm";
+  w->stage = CloseStage::kConfirm;
   w->deadline = clock.now() + 2.5;
   EXPECT_FALSE(w->tick());
   EXPECT_EQ(w->confirm_header, (Point{756, 298}));
@@ -258,10 +268,10 @@ TEST_F(CloseReopenFlowTest, MessageOutsideTheCentreIsFoundInTheWholeWindow) {
   scene.message_delay = 0;
   scene.close_clicked_at = clock.now();
   auto w = make();
-  desktop.frame_calls = 0;
+  const int frames = screen.grabs_of(1366, 768);
   const ShopDialogMatch match = w->find_confirmation();
-  EXPECT_EQ(desktop.frame_calls, 1);
-  const ShopDialogMatch whole = detect_shop_dialog(desktop.frame(ScreenDesktop::kGame), {"close"});
+  EXPECT_EQ(screen.grabs_of(1366, 768), frames + 1);
+  const ShopDialogMatch whole = detect_shop_dialog(desktop.frame(GameScreen::kGame), {"close"});
   EXPECT_EQ(match, whole) << "whole-window points are window points already";
 }
 

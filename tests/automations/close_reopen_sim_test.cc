@@ -87,7 +87,7 @@ class CloseReopenSimTest : public SimRunFixture {
   // leave, when it recognised the confirmation; then the scenario's own hook.
   void after_each_tick() override {
     if (CloseReopen* w = worker()) {
-      if (w->stage == "closed") closed_hits.push_back(w->closed_hits);
+      if (w->stage == CloseStage::kClosed) closed_hits.push_back(w->closed_hits);
       if (w->confirm_header && !recognised_at) recognised_at = clock.now();
     }
     if (each_step) each_step();
@@ -198,8 +198,8 @@ TEST_P(CloseReopenSimModeTest, ClosesOnceAndReopensWithThePermitAtOnce) {
   EXPECT_EQ(mark("close_ok"), game.close_confirmed_at);
   EXPECT_EQ(session.restock_close_to_ok_ms,
             round_to((*game.close_confirmed_at - *game.close_clicked_at) * 1000, 1));
-  const std::optional<double> first_empty =
-      session.restock_closure_ms.get("first_closed_observation");
+  ASSERT_TRUE(session.restock_closure_ms);
+  const std::optional<double> first_empty = session.restock_closure_ms->first_closed_observation_ms;
   ASSERT_TRUE(first_empty);
   EXPECT_GE(*first_empty, game.store_close_latency * 1000);
   EXPECT_LE(*first_empty, game.store_close_latency * 1000 + 5.1);

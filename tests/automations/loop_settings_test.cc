@@ -318,7 +318,7 @@ TEST(ValidateLoopSettings, CompleteModeNeedsTheRectArgument) {
 
 class LoopSettingsFileTest : public ::testing::Test {
  protected:
-  std::filesystem::path path() const { return dir_ / std::string(LOOP_SETTINGS_FILE); }
+  std::filesystem::path path() const { return dir_ / std::string(kLoopSettingsFile); }
   TempDir dir_;
 };
 
@@ -382,7 +382,7 @@ TEST_F(LoopSettingsFileTest, WriterWritesOneLineInRecordOrder) {
                 R"({"quantity": "1", "price": "2\u00e9\ud83d\ude00", "quantity_mask": ")" +
                 mask() + R"(", "price_mask": ")" + mask('0') + R"("}})");
   EXPECT_EQ(read_loop_settings(path()), r);
-  EXPECT_EQ(dir_.entries(), std::vector<std::string>{std::string(LOOP_SETTINGS_FILE)});
+  EXPECT_EQ(dir_.entries(), std::vector<std::string>{std::string(kLoopSettingsFile)});
 }
 
 TEST_F(LoopSettingsFileTest, WriterRefusesAboveTheCapAndKeepsTheOldFile) {

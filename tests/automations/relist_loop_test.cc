@@ -16,7 +16,7 @@
 #include "session/auto_name.h"
 #include "session/auto_retry.h"
 #include "support/automations/relist_fixture.h"
-#include "support/recognition/frame_paint.h"
+#include "reference/frame_paint.h"
 #include "support/session/run_harness.h"
 
 namespace varn {
@@ -33,7 +33,7 @@ using ::varn::testing::RunHarness;
 using ::varn::testing::SimGame;
 
 constexpr const char* kStoppedByUser = "Relisting stopped by user.";
-constexpr const char* kModifiers = "Release shortcut modifiers before relisting.";
+constexpr const char* MODIFIERS = "Release shortcut modifiers before relisting.";
 
 // A window of another program over a screen point.
 win32::HWND cover(sim::World& world, Point p) {
@@ -48,7 +48,8 @@ class RelistTest : public RelistFixture {
   // The stages the worker went through, each once, from `loop`'s current one on.
   std::vector<std::string> stages;
   void note(const RelistLoop& loop) {
-    if (stages.empty() || stages.back() != loop.stage) stages.push_back(loop.stage);
+    const std::string_view text = stage_text(loop.stage);
+    if (stages.empty() || stages.back() != text) stages.emplace_back(text);
   }
   bool noted_step(RelistLoop& loop) {
     note(loop);
@@ -152,10 +153,10 @@ TEST_F(RelistConstructionTest, KeepsAPrivateCopyOfTheSettings) {
   config["quantity"] = "9";
   config["captures"].clear();
   EXPECT_EQ(loop.config, original);
-  EXPECT_EQ(loop.c.size(), 6u);
-  EXPECT_EQ(loop.c.at("item").sample.size(), 400u);
-  EXPECT_EQ(loop.c.at("open").point, store.open_store());
-  EXPECT_EQ(loop.stage, "capture");
+  EXPECT_EQ(loop.captures.size(), 6u);
+  EXPECT_EQ(loop.captures.at("item").sample.size(), 400u);
+  EXPECT_EQ(loop.captures.at("open").point, store.open_store());
+  EXPECT_EQ(loop.stage, RelistStage::kCapture);
   EXPECT_EQ(loop.permit_sample.size(), 48u);
 }
 
@@ -204,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                    t.world.set_key(16, true);
                  },
                  "Owner-store area is covered by another window."},
-        SafeCase{"Shift held", [](RelistTest& t) { t.world.set_key(16, true); }, kModifiers},
-        SafeCase{"Alt held", [](RelistTest& t) { t.world.set_key(18, true); }, kModifiers},
-        SafeCase{"Ctrl held", [](RelistTest& t) { t.world.set_key(17, true); }, kModifiers},
+        SafeCase{"Shift held", [](RelistTest& t) { t.world.set_key(16, true); }, MODIFIERS},
+        SafeCase{"Alt held", [](RelistTest& t) { t.world.set_key(18, true); }, MODIFIERS},
+        SafeCase{"Ctrl held", [](RelistTest& t) { t.world.set_key(17, true); }, MODIFIERS},
         SafeCase{"nothing wrong", [](RelistTest&) {}, ""}),
     [](const ::testing::TestParamInfo<SafeCase>& info) {
       std::string name = info.param.what;
@@ -221,10 +222,10 @@ TEST_F(RelistGuardTest, SafeLetsOnlyItsOwnCtrlThroughWhileSelecting) {
   world.set_key(17, true);
   EXPECT_TRUE(loop.safe());
   world.set_key(18, true);
-  EXPECT_EQ(relist_refusal([&] { loop.safe(); }), kModifiers);
+  EXPECT_EQ(relist_refusal([&] { loop.safe(); }), MODIFIERS);
   world.set_key(18, false);
   loop.selecting = false;
-  EXPECT_EQ(relist_refusal([&] { loop.safe(); }), kModifiers);
+  EXPECT_EQ(relist_refusal([&] { loop.safe(); }), MODIFIERS);
 }
 
 TEST_F(RelistGuardTest, ClickRefusesACoveredControlWithoutInput) {
@@ -341,27 +342,27 @@ TEST_F(RelistGuardTest, AdvanceSchedulesTheStage) {
   RelistLoop& loop = make_loop(settings());
   loop.hits = 3;
   const double t = clock.now();
-  loop.advance("etc");
-  EXPECT_EQ(loop.stage, "etc");
+  loop.advance(RelistStage::kEtc);
+  EXPECT_EQ(loop.stage, RelistStage::kEtc);
   EXPECT_DOUBLE_EQ(loop.next, t + 0.04);
   EXPECT_DOUBLE_EQ(loop.deadline, t + 3);
   EXPECT_EQ(loop.hits, 0);
-  loop.advance("opened", 0.04, 5);
+  loop.advance(RelistStage::kOpened, 0.04, 5);
   EXPECT_DOUBLE_EQ(loop.deadline, t + 5);
 }
 
 TEST_F(RelistGuardTest, BeginNeedsTheStoreInItsSetupLook) {
   RelistLoop& loop = make_loop(settings());
-  EXPECT_EQ(relist_refusal([&] { loop.begin(); }), NO_UNIQUE_OWNER_STORE);
-  EXPECT_EQ(loop.stage, "capture");
+  EXPECT_EQ(relist_refusal([&] { loop.begin(); }), kNoUniqueOwnerStore);
+  EXPECT_EQ(loop.stage, RelistStage::kCapture);
   store.set_store(RelistGame::Store::kOpen);
   EXPECT_EQ(relist_refusal([&] { loop.begin(); }),
             "Open Store is not in the captured setup state. Inspect the store before looping.");
-  EXPECT_EQ(loop.stage, "capture");
+  EXPECT_EQ(loop.stage, RelistStage::kCapture);
   store.set_store(RelistGame::Store::kSetup);
   const double t = clock.now();
   loop.begin();
-  EXPECT_EQ(loop.stage, "etc");
+  EXPECT_EQ(loop.stage, RelistStage::kEtc);
   EXPECT_DOUBLE_EQ(loop.next, t + 0.04);
   EXPECT_DOUBLE_EQ(loop.deadline, t + 3);
 }
@@ -433,7 +434,7 @@ TEST_F(RelistCycleTest, OneCycleListsOpensWatchesAndHandsBack) {
   // Idle again: later calls answer false and step nothing.
   world.clear_input_log();
   for (int i = 0; i < 20; ++i) EXPECT_FALSE(step(loop));
-  EXPECT_EQ(loop.stage, "capture");
+  EXPECT_EQ(loop.stage, RelistStage::kCapture);
   EXPECT_TRUE(world.input_log().empty());
 }
 
@@ -452,7 +453,7 @@ TEST_F(RelistCycleTest, StatusTextNamesTheStageOfTheStepAndTheOpenings) {
   step(loop);  // not due yet: 0.04 s after begin
   EXPECT_EQ(session.reason, "Clicking. Stop when shop setup opens.");
   ASSERT_TRUE(step_until(
-      loop, [&] { return loop.stage == "item"; }, 1));
+      loop, [&] { return loop.stage == RelistStage::kItem; }, 1));
   EXPECT_EQ(session.reason, "Relisting loop: etc | verified openings: 0.");
   loop.cycles = 2;
   ASSERT_TRUE(step_to(loop, "quantity"));
@@ -498,7 +499,7 @@ TEST_F(RelistCycleTest, AMissingItemIsNeverClicked) {
   store.repaint();
   EXPECT_EQ(fail_within(loop, 1),
             "Selected item is missing or changed. Loop stopped without listing another item.");
-  EXPECT_EQ(loop.stage, "item");
+  EXPECT_EQ(loop.stage, RelistStage::kItem);
   EXPECT_THAT(sent(), ElementsAre("click etc"));
 }
 
@@ -516,7 +517,7 @@ TEST_F(RelistCycleTest, ATOSellRefusalOtherThanNoDialogEndsTheWait) {
   store.bundle_ticked = true;
   EXPECT_EQ(fail_within(loop, 1),
             "Bundle selling is not supported by the relisting loop. Uncheck Sell in a bundle.");
-  EXPECT_EQ(loop.stage, "sale");
+  EXPECT_EQ(loop.stage, RelistStage::kSale);
   EXPECT_EQ(store.focus(), RelistGame::Field::kNone);
 }
 
@@ -558,7 +559,7 @@ TEST_F(RelistCycleTest, AReadbackMismatchStopsBeforeOK) {
             "Quantity or price readback does not match the captured reference. Loop stopped "
             "before confirming.");
   EXPECT_EQ(store.quantity_text(), "15");
-  EXPECT_EQ(loop.stage, "sale_ok");
+  EXPECT_EQ(loop.stage, RelistStage::kSaleOk);
   EXPECT_TRUE(store.listings.empty());
   EXPECT_THAT(sent(), ::testing::Not(::testing::Contains("click ok")));
 }
@@ -592,7 +593,7 @@ TEST_F(RelistCycleTest, AnUnknownDialogAfterListingStopsTheLoop) {
   store.unknown_after_listing = true;
   RelistLoop& loop = begun_loop();
   EXPECT_EQ(fail_within(loop, 2), "Unknown dialog after listing. Loop stopped.");
-  EXPECT_EQ(loop.stage, "listed");
+  EXPECT_EQ(loop.stage, RelistStage::kListed);
   EXPECT_EQ(store.listings.size(), 1u);
   EXPECT_THAT(sent(), ::testing::Not(::testing::Contains("click cash")));
 }
@@ -609,7 +610,7 @@ TEST_F(RelistCycleTest, ListedWaitsWhileTOSellIsOpenAndWhileTheStoreIsHidden) {
       loop, [&] { return !store.sale_open(); }, 1));
   EXPECT_GE(clock.now() - listed_at, 0.5);
   for (int i = 0; i < 30; ++i) step(loop);
-  EXPECT_EQ(loop.stage, "listed");
+  EXPECT_EQ(loop.stage, RelistStage::kListed);
   store.overpaint = nullptr;
   store.repaint();
   ASSERT_TRUE(step_to(loop, "cash", 1));
@@ -654,7 +655,7 @@ TEST_F(RelistCycleTest, OpenedCountsOnlyStepsThatSeeTheOpenStore) {
   const double hidden = clock.now();
   while (clock.now() < hidden + 0.2) step(loop);
   EXPECT_EQ(loop.hits, 1);
-  EXPECT_EQ(loop.stage, "opened");
+  EXPECT_EQ(loop.stage, RelistStage::kOpened);
   // The setup look again resets.
   store.overpaint = nullptr;
   store.set_store(RelistGame::Store::kSetup);
@@ -679,12 +680,12 @@ TEST_F(RelistCycleTest, WatchNeverTimesOutAndNeedsTheStoreGoneTwiceInARow) {
   store.set_store(RelistGame::Store::kOpen);
   ASSERT_TRUE(step_until(
       loop, [&] { return loop.hits == 0; }, 1));
-  EXPECT_EQ(loop.stage, "watch");
+  EXPECT_EQ(loop.stage, RelistStage::kWatch);
   store.set_store(RelistGame::Store::kNone);
   const double gone = clock.now();
   ASSERT_TRUE(until_handed_back(loop, 1));
   EXPECT_GE(clock.now() - gone, RelistLoop::kStepSpacing);
-  EXPECT_EQ(loop.stage, "capture");
+  EXPECT_EQ(loop.stage, RelistStage::kCapture);
   EXPECT_EQ(loop.hits, 0);
 }
 
@@ -695,8 +696,8 @@ TEST_F(RelistCycleTest, SafetyRunsOnEveryCallEvenBeforeTheNextStepIsDue) {
   EXPECT_FALSE(loop.tick());
   EXPECT_EQ(loop.next, next);
   world.set_key(16, true);
-  EXPECT_EQ(relist_refusal([&] { loop.tick(); }), kModifiers);
-  EXPECT_EQ(loop.stage, "etc");
+  EXPECT_EQ(relist_refusal([&] { loop.tick(); }), MODIFIERS);
+  EXPECT_EQ(loop.stage, RelistStage::kEtc);
 }
 
 struct WatchCase {
@@ -715,7 +716,7 @@ TEST_P(RelistWatchTest, StopsOnAnUnexpectedSight) {
   GetParam().arrange(*this);
   world.clear_input_log();
   EXPECT_EQ(fail_within(loop, 2), GetParam().message);
-  EXPECT_EQ(loop.stage, "watch");
+  EXPECT_EQ(loop.stage, RelistStage::kWatch);
   EXPECT_TRUE(world.input_log().empty());
 }
 
@@ -826,18 +827,18 @@ TEST_F(RelistWholeRunTest, TwoCyclesRelistAndReopenThroughThePermit) {
   start_relisting(config);
 
   // Cycle 1 starts from the permit run: double-clicks, the name, the store seen twice, begin.
-  ASSERT_TRUE(run.run_until([&] { return worker().stage != "capture"; }, 5)) << session.reason;
+  ASSERT_TRUE(run.run_until([&] { return worker().stage != RelistStage::kCapture; }, 5)) << session.reason;
   EXPECT_EQ(game.submitted, std::vector<std::string>{"Varn Store"});
   ASSERT_TRUE(run.run_until([&] { return worker().cycles == 1; }, 5)) << session.reason;
   // Sold out: the worker hands back and the session reopens the store with the permit.
-  ASSERT_TRUE(run.run_until([&] { return worker().stage == "capture"; }, 5)) << session.reason;
+  ASSERT_TRUE(run.run_until([&] { return worker().stage == RelistStage::kCapture; }, 5)) << session.reason;
   EXPECT_TRUE(session.restock_mode);
   const std::size_t permit_clicks = game.permit_clicks.size();
-  ASSERT_TRUE(run.run_until([&] { return worker().stage != "capture"; }, 5)) << session.reason;
+  ASSERT_TRUE(run.run_until([&] { return worker().stage != RelistStage::kCapture; }, 5)) << session.reason;
   EXPECT_GT(game.permit_clicks.size(), permit_clicks);
   EXPECT_EQ(game.submitted.size(), 2u);
   ASSERT_TRUE(run.run_until([&] { return worker().cycles == 2; }, 5)) << session.reason;
-  ASSERT_TRUE(run.run_until([&] { return worker().stage == "capture"; }, 5)) << session.reason;
+  ASSERT_TRUE(run.run_until([&] { return worker().stage == RelistStage::kCapture; }, 5)) << session.reason;
 
   // Back to the permit: nothing answers any more, and the run keeps trying.
   run.run_for(0.5);

@@ -9,8 +9,8 @@
 #include "automations/sale_mask.h"
 #include "desktop/patch_grid.h"
 #include "support/automations/sale_dialog_painter.h"
-#include "support/recognition/frame_paint.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/frame_paint.h"
+#include "reference/reference_renderer.h"
 
 namespace varn {
 namespace {

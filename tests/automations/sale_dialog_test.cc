@@ -21,11 +21,16 @@ using testing::paint_sale_dialog;
 using testing::sale_dialog_point;
 using testing::SaleDialogDrawing;
 
+// The refusal's sentence. "Not in view" is told apart by its type alone, so its sentence must
+// never come as another kind.
 std::string error_of(const ScreenFrame& frame) {
   try {
     detect_sale_dialog(frame);
     return "";
+  } catch (const NoUniqueSaleDialog& e) {
+    return e.what();
   } catch (const ValueError& e) {
+    EXPECT_STRNE(e.what(), kNoSaleDialogMessage);
     return e.what();
   }
 }

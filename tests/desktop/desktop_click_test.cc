@@ -50,7 +50,7 @@ TEST(DesktopClick, LeavesACursorAlreadyOnThePointAndItsLastErrorAlone) {
 TEST(DesktopClick, AcceptsAPointOverAChildOfTheGame) {
   SimDesktop sim;
   sim.world.create_window(
-      {.pid = SimDesktop::GAME_PID, .rect = {250, 150, 350, 250}, .parent = sim.game});
+      {.pid = SimDesktop::kGamePid, .rect = {250, 150, 350, 250}, .parent = sim.game});
   sim.desktop.click(kInside, sim.game_id);
   EXPECT_EQ(sim.events(), kClick);
 }

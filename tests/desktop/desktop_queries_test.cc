@@ -74,7 +74,7 @@ TEST(DesktopRectAndCursor, ReadTheSystemOrFailWithTheirSentences) {
 TEST(DesktopOwner, IsTheTopLevelWindowUnderThePoint) {
   SimDesktop sim;
   const win32::HWND child = sim.world.create_window(
-      {.pid = SimDesktop::GAME_PID, .rect = {200, 100, 400, 200}, .parent = sim.game});
+      {.pid = SimDesktop::kGamePid, .rect = {200, 100, 400, 200}, .parent = sim.game});
   EXPECT_EQ(sim.desktop.owner({300, 150}), sim.game_id);  // over the child control
   EXPECT_EQ(sim.world.calls("GetAncestor").back().args,
             (std::vector<std::int64_t>{std::int64_t(child.value), 2}));
@@ -100,10 +100,10 @@ TEST(DesktopActivate, RestoresAndRaisesTheCapturedWindow) {
   SimDesktop sim;
   const win32::HWND other = sim.other_window({0, 0, 300, 300});
   sim.world.set_foreground(other);
-  sim.world.set_placement(sim.game, sim::Placement::minimized);
+  sim.world.set_placement(sim.game, sim::Placement::kMinimized);
   sim.world.clear_calls();
   EXPECT_TRUE(sim.desktop.activate(sim.game_id));
-  EXPECT_EQ(sim.world.placement(sim.game), sim::Placement::normal);
+  EXPECT_EQ(sim.world.placement(sim.game), sim::Placement::kNormal);
   EXPECT_EQ(sim.world.foreground(), sim.game);
   EXPECT_EQ(sim.world.calls("ShowWindow").at(0).args.at(1), 9);
   // Identity first, then restore, then the focus request, then the focus is read afresh.
@@ -114,7 +114,7 @@ TEST(DesktopActivate, RestoresAndRaisesTheCapturedWindow) {
 }
 
 TEST(DesktopActivate, ReportsARefusedFocusChangeAsFalse) {
-  for (auto policy : {sim::ForegroundPolicy::refuse, sim::ForegroundPolicy::pretend}) {
+  for (auto policy : {sim::ForegroundPolicy::kRefuse, sim::ForegroundPolicy::kPretend}) {
     SimDesktop sim;
     sim.world.set_foreground(sim.other_window({0, 0, 300, 300}));
     sim.world.set_foreground_policy(policy);
@@ -125,7 +125,7 @@ TEST(DesktopActivate, ReportsARefusedFocusChangeAsFalse) {
 TEST(DesktopActivate, RefusesAClosedWindowWithoutTouchingIt) {
   SimDesktop sim;
   for (const WindowIdentity& gone :
-       {WindowIdentity{sim.game.value, SimDesktop::GAME_PID + 1}, WindowIdentity{0xBAD0, 1}}) {
+       {WindowIdentity{sim.game.value, SimDesktop::kGamePid + 1}, WindowIdentity{0xBAD0, 1}}) {
     try {
       sim.desktop.activate(gone);
       FAIL();

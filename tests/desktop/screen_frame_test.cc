@@ -34,8 +34,8 @@ TEST(ScreenFramePixel, IsBlackOutsideAndExactAtTheLastPixel) {
 }
 
 TEST(PatchSample, CutsTheGridRowByRowAroundTheCentre) {
-  const ScreenFrame f = coordinate_frame(PATCH_WIDTH, PATCH_HEIGHT);
-  const PatchSample s = patch_sample(f, {PATCH_HALF_WIDTH, PATCH_HALF_HEIGHT});
+  const ScreenFrame f = coordinate_frame(kPatchWidth, kPatchHeight);
+  const PatchSample s = patch_sample(f, {kPatchHalfWidth, kPatchHalfHeight});
   ASSERT_EQ(s.size(), 48u);
   for (int i = 0; i < 48; ++i) {
     const int dx = 10 * (i % 12), dy = 6 * (i / 12);

@@ -18,18 +18,18 @@ using win32::HDC;
 using win32::HGDIOBJ;
 using win32::HWND;
 
-constexpr Rgb BACKGROUND{10, 20, 30};
-constexpr Rgb GAME{200, 100, 50};
-constexpr Rgb FIELD{255, 255, 255};
+constexpr Rgb kBackground{10, 20, 30};
+constexpr Rgb kGame{200, 100, 50};
+constexpr Rgb kField{255, 255, 255};
 
 class WorldGdi : public ::testing::Test {
  protected:
   void SetUp() override {
     world.set_screen({0, 0, 640, 480});
-    world.set_background(BACKGROUND);
-    game = world.create_window({.pid = 100, .rect = {100, 100, 300, 200}, .fill = GAME});
+    world.set_background(kBackground);
+    game = world.create_window({.pid = 100, .rect = {100, 100, 300, 200}, .fill = kGame});
     // A child reaching past its parent's right edge is clipped to the parent.
-    world.create_window({.pid = 100, .rect = {250, 120, 400, 140}, .fill = FIELD, .parent = game});
+    world.create_window({.pid = 100, .rect = {250, 120, 400, 140}, .fill = kField, .parent = game});
   }
 
   // Reads a screen rectangle the way a one-shot capture does: compatible bitmap, BitBlt,
@@ -65,7 +65,7 @@ TEST_F(WorldGdi, CaptureCompositesWindowsOverTheBackgroundAndBlackOffScreen) {
   // 20 x 10 straddling the screen's left edge, then the game and its child.
   const auto edge = capture(-10, 0, 20, 10);
   EXPECT_EQ(at(edge, 20, 9, 5), (Rgb{0, 0, 0}));
-  EXPECT_EQ(at(edge, 20, 10, 5), BACKGROUND);
+  EXPECT_EQ(at(edge, 20, 10, 5), kBackground);
 
   // Far off the screen, at the edge of the coordinate range: black.
   const auto far = capture(INT32_MAX - 5, INT32_MIN, 20, 2);
@@ -76,9 +76,9 @@ TEST_F(WorldGdi, CaptureCompositesWindowsOverTheBackgroundAndBlackOffScreen) {
     int x, y;  // screen point
     Rgb colour;
   } cases[] = {
-      {99, 115, BACKGROUND}, {100, 115, GAME},  {299, 115, GAME},       {300, 115, BACKGROUND},
-      {260, 125, FIELD},     {299, 139, FIELD}, {300, 125, BACKGROUND},  // child clipped
-      {260, 140, GAME},
+      {99, 115, kBackground}, {100, 115, kGame},  {299, 115, kGame},       {300, 115, kBackground},
+      {260, 125, kField},     {299, 139, kField}, {300, 125, kBackground},  // child clipped
+      {260, 140, kGame},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
@@ -116,8 +116,8 @@ TEST_F(WorldGdi, PainterRunsWhenStaleAndMinimisedWindowsAreNotDrawn) {
   EXPECT_EQ(at(capture(150, 180, 1, 1), 1, 0, 0), colour);
   EXPECT_EQ(paints, 2);
 
-  world.set_placement(game, Placement::minimized);
-  EXPECT_EQ(at(capture(150, 180, 1, 1), 1, 0, 0), BACKGROUND);
+  world.set_placement(game, Placement::kMinimized);
+  EXPECT_EQ(at(capture(150, 180, 1, 1), 1, 0, 0), kBackground);
 }
 
 TEST_F(WorldGdi, DibSectionWritesShowOnlyAfterGdiFlush) {
@@ -147,9 +147,9 @@ TEST_F(WorldGdi, DibSectionWritesShowOnlyAfterGdiFlush) {
       const std::uint8_t* p = px + (row * 8 + x) * 4;
       return Rgb{p[2], p[1], p[0]};
     };
-    EXPECT_EQ(pixel(top_row, 0), GAME);
-    EXPECT_EQ(pixel(bottom_row, 0), FIELD);
-    EXPECT_EQ(pixel(top_row, 7), BACKGROUND);
+    EXPECT_EQ(pixel(top_row, 0), kGame);
+    EXPECT_EQ(pixel(bottom_row, 0), kField);
+    EXPECT_EQ(pixel(top_row, 7), kBackground);
 
     gdi.SelectObject(memory, old);
     EXPECT_EQ(gdi.DeleteObject(section), 1);

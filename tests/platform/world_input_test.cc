@@ -16,7 +16,7 @@ using win32::Input;
 using win32::make_keyboard_input;
 using win32::make_mouse_input;
 
-constexpr int SIZE = sizeof(Input);
+constexpr int kSize = sizeof(Input);
 
 class WorldInput : public ::testing::Test {
  protected:
@@ -71,7 +71,7 @@ TEST_F(WorldInput, MalformedRecordsRefuseTheWholeCall) {
     Input batch[2] = {make_keyboard_input(30, 8), make_keyboard_input(30, 10)};
     c.spoil(batch[1]);
     world.set_last_error(0);
-    EXPECT_EQ(user32.SendInput(2, batch, SIZE), 0u);
+    EXPECT_EQ(user32.SendInput(2, batch, kSize), 0u);
     EXPECT_EQ(world.last_error(), win32::ERROR_INVALID_PARAMETER);
     EXPECT_EQ(world.misuses().size(), 1u);
     EXPECT_TRUE(world.input_log().empty()) << "not even the sound first record goes in";
@@ -79,11 +79,11 @@ TEST_F(WorldInput, MalformedRecordsRefuseTheWholeCall) {
 
   const Input ok = make_mouse_input(win32::MOUSEEVENTF_LEFTDOWN);
   EXPECT_EQ(user32.SendInput(1, &ok, 28), 0u) << "the 32-bit record size";
-  EXPECT_EQ(user32.SendInput(0, &ok, SIZE), 0u);
+  EXPECT_EQ(user32.SendInput(0, &ok, kSize), 0u);
   EXPECT_TRUE(world.input_log().empty());
   Input mouse = make_mouse_input(win32::MOUSEEVENTF_LEFTDOWN);
   mouse.payload.mouse.dx = 5;
-  EXPECT_EQ(user32.SendInput(1, &mouse, SIZE), 0u) << "coordinates without a move flag";
+  EXPECT_EQ(user32.SendInput(1, &mouse, kSize), 0u) << "coordinates without a move flag";
 }
 
 TEST_F(WorldInput, LogRecordsForegroundAndCursorAtEachEvent) {
@@ -95,13 +95,13 @@ TEST_F(WorldInput, LogRecordsForegroundAndCursorAtEachEvent) {
   });
   const Input batch[2] = {make_mouse_input(win32::MOUSEEVENTF_LEFTDOWN),
                           make_mouse_input(win32::MOUSEEVENTF_LEFTUP)};
-  ASSERT_EQ(user32.SendInput(2, batch, SIZE), 2u);
+  ASSERT_EQ(user32.SendInput(2, batch, kSize), 2u);
   const auto log = world.input_log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].foreground, game);
   EXPECT_EQ(log[1].foreground, popup);
   EXPECT_EQ(log[0].cursor, (win32::POINT{40, 50}));
-  EXPECT_EQ(std::memcmp(&log[1].input, &batch[1], SIZE), 0);
+  EXPECT_EQ(std::memcmp(&log[1].input, &batch[1], kSize), 0);
   EXPECT_EQ(log[0].call, log[1].call);
   EXPECT_EQ(world.calls("SendInput").back().index, log[0].call);
 }
@@ -117,7 +117,7 @@ TEST_F(WorldInput, PartialAcceptanceAndRefusal) {
     SCOPED_TRACE(c.injected);
     world.clear_input_log();
     world.fail("SendInput", {.result = c.injected});
-    EXPECT_EQ(user32.SendInput(4, batch, SIZE), c.result);
+    EXPECT_EQ(user32.SendInput(4, batch, kSize), c.result);
     const auto log = world.input_log();
     ASSERT_EQ(log.size(), c.result);
     for (std::size_t i = 0; i < log.size(); ++i) {
@@ -125,21 +125,21 @@ TEST_F(WorldInput, PartialAcceptanceAndRefusal) {
       EXPECT_EQ(log[i].input.payload.keyboard.flags, batch[i].payload.keyboard.flags);
     }
   }
-  EXPECT_EQ(user32.SendInput(4, batch, SIZE), 4u) << "the failure was for one call";
+  EXPECT_EQ(user32.SendInput(4, batch, kSize), 4u) << "the failure was for one call";
 }
 
 TEST_F(WorldInput, HigherPrivilegeWindowInFrontSwallowsInputSilently) {
   world.set_elevated(game, true);
   const Input down = make_mouse_input(win32::MOUSEEVENTF_LEFTDOWN);
   world.set_last_error(0);
-  EXPECT_EQ(user32.SendInput(1, &down, SIZE), 0u);
+  EXPECT_EQ(user32.SendInput(1, &down, kSize), 0u);
   EXPECT_EQ(world.last_error(), 0u) << "no error code tells why";
   EXPECT_TRUE(world.input_log().empty());
   EXPECT_FALSE(world.key_down(win32::VK_LBUTTON));
 
   world.set_locked(true);
   world.set_elevated(game, false);
-  EXPECT_EQ(user32.SendInput(1, &down, SIZE), 0u);
+  EXPECT_EQ(user32.SendInput(1, &down, kSize), 0u);
   EXPECT_EQ(world.last_error(), win32::ERROR_ACCESS_DENIED);
 }
 
@@ -159,7 +159,7 @@ TEST_F(WorldInput, EventsMoveKeysAndTheCursor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vk);
-    ASSERT_EQ(user32.SendInput(1, &c.event, SIZE), 1u);
+    ASSERT_EQ(user32.SendInput(1, &c.event, kSize), 1u);
     EXPECT_EQ(world.key_down(c.vk), c.down);
   }
   EXPECT_EQ(world.keys_held_by_input(),
@@ -167,12 +167,12 @@ TEST_F(WorldInput, EventsMoveKeysAndTheCursor) {
 
   // A Unicode event presses no key; a relative move moves the cursor.
   const Input unicode = make_keyboard_input(u'é', win32::KEYEVENTF_UNICODE);
-  ASSERT_EQ(user32.SendInput(1, &unicode, SIZE), 1u);
+  ASSERT_EQ(user32.SendInput(1, &unicode, kSize), 1u);
   EXPECT_EQ(world.keys_held_by_input().size(), 5u);
   Input move = make_mouse_input(win32::MOUSEEVENTF_MOVE);
   move.payload.mouse.dx = 10;
   move.payload.mouse.dy = -5;
-  ASSERT_EQ(user32.SendInput(1, &move, SIZE), 1u);
+  ASSERT_EQ(user32.SendInput(1, &move, kSize), 1u);
   EXPECT_EQ(world.cursor(), (win32::POINT{50, 45}));
 
   // The user's own key-up releases a key the program held.

@@ -92,7 +92,7 @@ TEST_F(WorldWindows, WindowFromPointAndRootAncestor) {
   world.set_visible(game, false);
   EXPECT_EQ(root_at({800, 650}), other);
   world.set_visible(game, true);
-  world.set_placement(game, Placement::minimized);
+  world.set_placement(game, Placement::kMinimized);
   EXPECT_EQ(root_at({150, 150}), HWND{});
 }
 
@@ -103,9 +103,9 @@ TEST_F(WorldWindows, ForegroundPolicies) {
     win32::BOOL result;
     HWND* front;
   } cases[] = {
-      {ForegroundPolicy::allow, 1, &game},
-      {ForegroundPolicy::refuse, 0, &other},
-      {ForegroundPolicy::pretend, 1, &other},
+      {ForegroundPolicy::kAllow, 1, &game},
+      {ForegroundPolicy::kRefuse, 0, &other},
+      {ForegroundPolicy::kPretend, 1, &other},
   };
   for (const Case& c : cases) {
     world.set_foreground(other);
@@ -114,10 +114,10 @@ TEST_F(WorldWindows, ForegroundPolicies) {
     EXPECT_EQ(user32.GetForegroundWindow(), *c.front);
   }
   // Asking for the window already in front succeeds under any policy.
-  world.set_foreground_policy(ForegroundPolicy::refuse);
+  world.set_foreground_policy(ForegroundPolicy::kRefuse);
   EXPECT_EQ(user32.SetForegroundWindow(other), 1);
   // A child's request brings its top-level window forward.
-  world.set_foreground_policy(ForegroundPolicy::allow);
+  world.set_foreground_policy(ForegroundPolicy::kAllow);
   EXPECT_EQ(user32.SetForegroundWindow(field), 1);
   EXPECT_EQ(user32.GetForegroundWindow(), game);
   EXPECT_EQ(world.z_order().front(), game);
@@ -138,7 +138,7 @@ TEST_F(WorldWindows, LockedDesktopHasNoForegroundAndRefusesTheCursor) {
 
 TEST_F(WorldWindows, ClosingOrMinimisingTheForegroundPassesItOn) {
   world.set_foreground(game);
-  world.set_placement(game, Placement::minimized);
+  world.set_placement(game, Placement::kMinimized);
   EXPECT_EQ(user32.GetForegroundWindow(), other);
   world.close_window(other);
   EXPECT_EQ(user32.GetForegroundWindow(), shell);

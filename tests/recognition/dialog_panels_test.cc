@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recognition/frame_paint.h"
+#include "reference/frame_paint.h"
 
 namespace varn {
 namespace {

@@ -1,11 +1,11 @@
 // The committed tables are exactly what the recorder takes from today's reference renderings.
-#include "support/recognition/feature_recorder.h"
+#include "reference/feature_recorder.h"
 
 #include <gtest/gtest.h>
 
 #include "recognition/feature_tables.h"
 #include "recognition/table_text.h"
-#include "support/recognition/table_packer.h"
+#include "reference/table_packer.h"
 
 namespace varn {
 namespace {

@@ -7,14 +7,14 @@
 
 #include "recognition/owner_text.h"
 #include "support/desktop/sim_desktop.h"
-#include "support/recognition/frame_paint.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/frame_paint.h"
+#include "reference/reference_renderer.h"
 
 namespace varn {
 namespace {
 
 using reference::blank_frame;
-using reference::BUTTON_ORANGE;
+using reference::kButtonOrange;
 using reference::fill;
 using reference::OwnerStore;
 using reference::OwnerStoreLayout;
@@ -53,7 +53,7 @@ TEST(OwnerStoreCandidates, BoxSizeBounds) {
                         {100, 9, true},   {100, 41, true}, {100, 42, false}};
   for (const Case& c : cases) {
     ScreenFrame f = blank_frame(500, 200, kDark);
-    fill(f, {100, 60, c.width, c.height}, BUTTON_ORANGE);
+    fill(f, {100, 60, c.width, c.height}, kButtonOrange);
     const auto boxes = owner_store_candidates(f);
     EXPECT_EQ(boxes.size(), c.found ? 1u : 0u) << c.width << "x" << c.height;
     if (c.found && !boxes.empty()) {
@@ -65,8 +65,8 @@ TEST(OwnerStoreCandidates, BoxSizeBounds) {
 TEST(OwnerStoreCandidates, RunsAtTheEdgesAndHoles) {
   // A run may start at column 0 and may touch the right edge.
   ScreenFrame edges = blank_frame(300, 100, kDark);
-  fill(edges, {0, 10, 100, 20}, BUTTON_ORANGE);
-  fill(edges, {200, 60, 100, 20}, BUTTON_ORANGE);
+  fill(edges, {0, 10, 100, 20}, kButtonOrange);
+  fill(edges, {200, 60, 100, 20}, kButtonOrange);
   EXPECT_EQ(owner_store_candidates(edges),
             (std::vector<PanelBox>{{0, 10, 100, 20}, {200, 60, 100, 20}}));
   // Two missed samples inside a run are bridged, the third ends it. The hole crosses every scan
@@ -77,7 +77,7 @@ TEST(OwnerStoreCandidates, RunsAtTheEdgesAndHoles) {
   };
   for (const Case c : {Case{8, true}, Case{12, false}}) {
     ScreenFrame f = blank_frame(400, 100, kDark);
-    fill(f, {100, 64, 120, 16}, BUTTON_ORANGE);
+    fill(f, {100, 64, 120, 16}, kButtonOrange);
     fill(f, {149, 64, c.hole, 2}, kDark);
     fill(f, {149, 67, c.hole, 13}, kDark);
     EXPECT_EQ(owner_store_candidates(f).size(), c.found ? 1u : 0u) << c.hole;
@@ -94,7 +94,7 @@ TEST(OwnerStoreCandidates, LaterMeasurementsWithin11PixelsOnBothAxesAreDropped) 
   for (const Case& c :
        {Case{30, {{100, 20, 120, 10}}}, Case{31, {{100, 20, 120, 11}, {100, 32, 120, 18}}}}) {
     ScreenFrame f = blank_frame(400, 120, kDark);
-    fill(f, {100, 20, 120, 30}, BUTTON_ORANGE);
+    fill(f, {100, 20, 120, 30}, kButtonOrange);
     fill(f, {106, c.notch, 1, 1}, kDark);
     EXPECT_EQ(owner_store_candidates(f), c.boxes) << c.notch;
   }
@@ -148,7 +148,7 @@ TEST(DetectOwnerStore, ButtonsWiderThanTwiceTheReferenceArePassedOver) {
   ASSERT_EQ(l.button.width, 196);
   EXPECT_EQ(detect_owner_store(f).button,
             (Point{l.button.left + 98, l.button.top + l.button.height / 2}));
-  fill(f, {l.button.left + 196, l.button.top, 1, l.button.height}, BUTTON_ORANGE);
+  fill(f, {l.button.left + 196, l.button.top, 1, l.button.height}, kButtonOrange);
   ASSERT_EQ(owner_store_candidates(f),
             (std::vector<PanelBox>{{l.button.left, l.button.top, 197, l.button.height}}));
   const double scale = 197 / 98.0;
@@ -182,8 +182,8 @@ TEST(DetectOwnerStore, NotExactlyOneStoreIsTheSentence) {
   EXPECT_EQ(error_of([&] { detect_owner_store(ScreenFrame{}); }), kSentence);
   // A bare orange box of the right size is no store.
   ScreenFrame bare = blank_frame(900, 450, kDark);
-  fill(bare, {300, 200, 98, 19}, BUTTON_ORANGE);
-  fill(bare, {303, 139, 12, 12}, reference::COIN_GREEN);
+  fill(bare, {300, 200, 98, 19}, kButtonOrange);
+  fill(bare, {303, 139, 12, 12}, reference::kCoinGreen);
   EXPECT_THROW(detect_owner_store(bare), ValueError);
 }
 
@@ -198,7 +198,7 @@ TEST(DetectOwnerStore, FoundOnTheSimulatedGameWindowThroughDesktopFrame) {
   sim.world.invalidate(sim.game);
   const ScreenFrame frame = sim.desktop.frame(sim.game_id);
   const OwnerStoreMatch m = detect_owner_store(frame);
-  const win32::RECT rect = testing::SimDesktop::GAME_RECT;
+  const win32::RECT rect = testing::SimDesktop::kGameRect;
   const OwnerStoreLayout l = reference::owner_store_layout(
       OwnerStore::kFirst, 1.0, {kStoreAt.x + rect.left, kStoreAt.y + rect.top});
   EXPECT_EQ((Point{m.button.x + rect.left, m.button.y + rect.top}),
@@ -221,7 +221,7 @@ TEST(DetectOwnerStore, EarlyStopsAndByteReadsGiveThePlainResults) {
         render_owner_store(static_cast<OwnerStore>(round % 3), 1.0, {next(380), next(200)}, f);
     for (int i = next(300); i > 0; --i) {
       fill(f, {l.window.left + next(l.window.width), l.window.top + next(l.window.height), 1, 1},
-           next(2) ? reference::LABEL_CREAM : BUTTON_ORANGE);
+           next(2) ? reference::kLabelCream : kButtonOrange);
     }
     auto detect = [&](ScanOptions options) -> std::optional<OwnerStoreMatch> {
       try {

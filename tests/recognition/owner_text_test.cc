@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "recognition/feature_tables.h"
-#include "support/recognition/frame_paint.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/frame_paint.h"
+#include "reference/reference_renderer.h"
 
 namespace varn {
 namespace {
 
 using reference::blank_frame;
 using reference::fill;
-using reference::LABEL_CREAM;
+using reference::kLabelCream;
 
 // A feature of n on points three pixels apart on row 0 and 100 off points on row 1 between them,
 // so only the exact try reads the painted on points.
@@ -38,7 +38,7 @@ TEST(MatchOwnerText, RatioOfExactly085Passes) {
        {Case{100, 15, true}, Case{100, 16, false}, Case{79, 11, true}, Case{79, 12, false}}) {
     const TextFeature f = spaced(c.on_points);
     ScreenFrame frame = blank_frame(400, 60);
-    for (int i = c.misses; i < c.on_points; ++i) fill(frame, {20 + 3 * i, 30, 1, 1}, LABEL_CREAM);
+    for (int i = c.misses; i < c.on_points; ++i) fill(frame, {20 + 3 * i, 30, 1, 1}, kLabelCream);
     for (bool early_stop : {true, false}) {
       for (bool byte_path : {true, false}) {
         const auto m = match_owner_text(frame, 20, 30, 1.0, f, {early_stop, byte_path});
@@ -73,8 +73,8 @@ TEST(MatchOwnerText, EqualScoresKeepTheFirstTry) {
   f.off = {{1, 0}};
   ScreenFrame frame = blank_frame(100, 100);
   for (int y : {58, 60}) {
-    fill(frame, {60, y, 1, 1}, LABEL_CREAM);
-    fill(frame, {62, y, 1, 1}, LABEL_CREAM);
+    fill(frame, {60, y, 1, 1}, kLabelCream);
+    fill(frame, {62, y, 1, 1}, kLabelCream);
   }
   const auto m = match_owner_text(frame, 50, 49, 1.0, f);
   ASSERT_TRUE(m);
@@ -89,7 +89,7 @@ TEST(MatchOwnerText, PointsOutsideTheFrameReadBlack) {
   TextFeature f = spaced(20);
   f.off.resize(20);
   ScreenFrame frame = blank_frame(50, 10);
-  for (int i = 0; i < 20; ++i) fill(frame, {3 * i, 4, 1, 1}, LABEL_CREAM);  // x 0..57: 17 inside
+  for (int i = 0; i < 20; ++i) fill(frame, {3 * i, 4, 1, 1}, kLabelCream);  // x 0..57: 17 inside
   const auto m = match_owner_text(frame, 0, 4, 1.0, f, {.early_stop = true, .byte_path = true});
   ASSERT_TRUE(m);
   EXPECT_EQ(m->score, (17.0 / 20 + 1) / 2);
@@ -115,7 +115,7 @@ TEST(MatchOwnerText, BytePathAndGeneralPathAgreeOnSeededFrames) {
                                                  {next(300) - 150, next(180) - 120}, frame);
     for (int i = next(600); i > 0; --i) {
       fill(frame, {next(420), next(260), 1 + next(3), 1},
-           next(2) ? LABEL_CREAM : reference::BUTTON_ORANGE);
+           next(2) ? kLabelCream : reference::kButtonOrange);
     }
     for (const FeatureMap* set :
          {&t.reopen_features, &t.owner_text_variant, &t.owner_reopened_variant}) {

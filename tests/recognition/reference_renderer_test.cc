@@ -1,4 +1,4 @@
-#include "support/recognition/reference_renderer.h"
+#include "reference/reference_renderer.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "recognition/dialog_panels.h"
 #include "recognition/owner_store.h"
 #include "recognition/pixel_classes.h"
-#include "support/recognition/frame_paint.h"
+#include "reference/frame_paint.h"
 
 namespace varn::reference {
 namespace {
@@ -18,12 +18,12 @@ TEST(ReferenceRenderer, ColoursSitOnTheirSideOfEveryClass) {
     bool blue, white, label, orange;
   };
   const Case cases[] = {
-      {PANEL_BLUE, true, false, false, false},    {TEXT_WHITE, false, true, true, false},
-      {BUTTON_ORANGE, false, false, false, true}, {LABEL_CREAM, false, false, true, false},
-      {TITLE_NAVY, false, false, false, false},   {FOOTER_GREY, false, false, false, false},
-      {FIELD_EDGE, false, false, false, false},   {CANCEL_GREY, false, false, false, false},
-      {STORE_BROWN, false, false, false, false},  {STORE_SHADE, false, false, false, false},
-      {COIN_GREEN, false, false, false, false},
+      {kPanelBlue, true, false, false, false},    {kTextWhite, false, true, true, false},
+      {kButtonOrange, false, false, false, true}, {kLabelCream, false, false, true, false},
+      {kTitleNavy, false, false, false, false},   {kFooterGrey, false, false, false, false},
+      {kFieldEdge, false, false, false, false},   {kCancelGrey, false, false, false, false},
+      {kStoreBrown, false, false, false, false},  {kStoreShade, false, false, false, false},
+      {kCoinGreen, false, false, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(blue_pixel(c.colour), c.blue) << c.colour.r;

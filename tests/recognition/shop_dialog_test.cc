@@ -12,8 +12,8 @@
 
 #include "core/rounding.h"
 #include "recognition/scale_factors.h"
-#include "support/recognition/frame_paint.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/frame_paint.h"
+#include "reference/reference_renderer.h"
 
 namespace varn {
 namespace {
@@ -192,7 +192,7 @@ TEST(DetectShopDialog, EarlyStopsGiveThePlainScansResults) {
         render_shop_dialog(drawings[round % 4], scale, {next(200), next(120)}, f);
     const int specks = next(4000);
     for (int i = 0; i < specks; ++i) {
-      const Rgb c = next(2) ? reference::TEXT_WHITE : reference::TITLE_NAVY;
+      const Rgb c = next(2) ? reference::kTextWhite : reference::kTitleNavy;
       fill(f, {l.header.left + next(l.header.width), l.header.top + next(l.header.height), 1, 1},
            c);
     }
@@ -252,16 +252,16 @@ TEST(SearchDialogRecord, ScaleAndHeightWindowsAreInclusive) {
     const PanelBox panel{50, 50, c.width, c.height};
     const double s = c.width / 300.0;
     const int sx = 50 + round_int(10 * s), sy = 50 + round_int(10 * s);
-    fill(f, {sx, sy, 1, 1}, reference::TEXT_WHITE);
+    fill(f, {sx, sy, 1, 1}, reference::kTextWhite);
     for (double factor : scale_factors(s)) {
       fill(f, {sx + round_int(40 * factor), sy + round_int(20 * factor), 1, 1},
-           reference::TEXT_WHITE);
+           reference::kTextWhite);
     }
     fill(f, {50 + round_int(20 * s), 50 + round_int(30 * s) + round_int(7 * s), 1, 1},
-         reference::BUTTON_ORANGE);
+         reference::kButtonOrange);
     for (int dx : {-80, 0, 80}) {
       fill(f, {50 + round_int(150 * s) + round_int(dx * s), 50 + round_int(60 * s), 1, 1},
-           reference::TEXT_WHITE);
+           reference::kTextWhite);
     }
     EXPECT_EQ(search_dialog_record(f, panel, c.kind, *c.record).has_value(), c.found)
         << c.kind << " " << c.width << "x" << c.height;
@@ -281,8 +281,8 @@ TEST(SearchDialogRecord, CloseTriesTheFactorNearestTheScaleFirst) {
   r.off = {{1, 0}};
   r.ok_offset = Point{20, 30};
   ScreenFrame f = blank_frame(400, 200);
-  fill(f, {60, 60, 1, 1}, reference::TEXT_WHITE);
-  fill(f, {70, 87, 1, 1}, reference::BUTTON_ORANGE);
+  fill(f, {60, 60, 1, 1}, reference::kTextWhite);
+  fill(f, {70, 87, 1, 1}, reference::kButtonOrange);
   const PanelBox panel{50, 50, 300, 80};
   const auto retry = search_dialog_record(f, panel, "retry", r);
   const auto close = search_dialog_record(f, panel, "close", r);
@@ -330,13 +330,13 @@ TEST(DetectShopDialog, CloseTriesTheRecordNearerScaleOneFirstAndFallsBack) {
                    panel.top + round_int(r.ok_offset->y * s)};
     };
     ScreenFrame f = blank_frame(600, 200);
-    fill(f, panel, reference::PANEL_BLUE);
-    fill(f, {100, 61, 1, 1}, reference::TEXT_WHITE);
+    fill(f, panel, reference::kPanelBlue);
+    fill(f, {100, 61, 1, 1}, reference::kTextWhite);
     for (const auto& [r, orange] :
          {std::pair{close.get(), c.close_ok}, {variant.get(), c.variant_ok}}) {
       const double s = panel.width / static_cast<double>(r->panel_width);
       const Point ok = ok_of(*r);
-      if (orange) fill(f, {ok.x, ok.y + round_int(7 * s), 1, 1}, reference::BUTTON_ORANGE);
+      if (orange) fill(f, {ok.x, ok.y + round_int(7 * s), 1, 1}, reference::kButtonOrange);
     }
     ASSERT_EQ(dialog_panels(f), (std::vector<PanelBox>{panel}));
     EXPECT_EQ(detect_shop_dialog(f, kClose, tables).ok, ok_of(*c.winner)) << c.width;

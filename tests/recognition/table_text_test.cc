@@ -7,7 +7,7 @@
 
 #include "core/error.h"
 #include "recognition/feature_tables.h"
-#include "support/recognition/table_packer.h"
+#include "reference/table_packer.h"
 
 namespace varn {
 namespace {

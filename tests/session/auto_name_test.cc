@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "core/error.h"
+#include "support/desktop/game_screen.h"
+#include "support/desktop/mock_desktop.h"
 #include "support/fake_clock.h"
-#include "support/session/fake_desktop.h"
 #include "support/session/session_fixture.h"
 
 namespace varn {
@@ -17,9 +18,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::varn::testing::dialog_sample;
 using ::varn::testing::FakeClock;
-using ::varn::testing::FakeDesktop;
 using ::varn::testing::game_target;
+using ::varn::testing::GameScreen;
 using ::varn::testing::kStopKeys;
+using ::varn::testing::MockDesktop;
 
 constexpr Point kHeader{400, 300};
 constexpr Point kField{400, 330};
@@ -45,11 +47,15 @@ std::vector<std::string> keys_of(const Json& record) {
 
 class AutoNameTest : public ::testing::Test {
  protected:
-  AutoNameTest() : desktop(clock) {}
+  AutoNameTest() : screen(clock), desktop(screen.desktop) {}
 
   AutoName make(bool submit = true, bool use_enter = false, bool with_points = true) {
-    return AutoName(desktop, game_target(), name_calibration(with_points), "  Varn Shop ",
-                    kStopKeys, clock.as_clock(), submit, use_enter);
+    return make_on(desktop, submit, use_enter, with_points);
+  }
+  AutoName make_on(DesktopApi& on, bool submit = true, bool use_enter = false,
+                   bool with_points = true) {
+    return AutoName(on, game_target(), name_calibration(with_points), "  Varn Shop ", kStopKeys,
+                    clock.as_clock(), submit, use_enter);
   }
 
   // Ticks at the handler's next due time until it is done or `steps` ticks ran.
@@ -61,7 +67,8 @@ class AutoNameTest : public ::testing::Test {
   }
 
   FakeClock clock;
-  FakeDesktop desktop;
+  GameScreen screen;
+  Desktop& desktop;
 };
 
 TEST_F(AutoNameTest, ConstructionTakesTheCheckedName) {
@@ -86,8 +93,8 @@ TEST_F(AutoNameTest, SecondSightingConfirmsTheDialog) {
   EXPECT_EQ(handler.hits, 0);
 
   clock.set(1010.0);
-  desktop.show(kHeader, dialog_sample());
-  desktop.patch_seconds = 0.001;
+  screen.show_patch(kHeader, dialog_sample());
+  screen.grab_seconds = 0.001;
   EXPECT_TRUE(handler.tick());
   EXPECT_EQ(handler.hits, 1);
   EXPECT_EQ(handler.attempt, 1);
@@ -97,13 +104,13 @@ TEST_F(AutoNameTest, SecondSightingConfirmsTheDialog) {
 
   // Not due: answers from its state without capturing.
   clock.set(1010.005);
-  const int captures = desktop.patch_calls;
+  const int captures = screen.grabs_of(111, 19);
   EXPECT_TRUE(handler.tick());
-  EXPECT_EQ(desktop.patch_calls, captures);
+  EXPECT_EQ(screen.grabs_of(111, 19), captures);
 
   // Gone at the confirming look: back to watching, the attempt still counted.
   clock.set(handler.next);
-  desktop.hide(kHeader);
+  screen.hide_patch(kHeader);
   EXPECT_FALSE(handler.tick());
   EXPECT_EQ(handler.hits, 0);
   EXPECT_TRUE(handler.marks.empty());
@@ -122,13 +129,13 @@ TEST_F(AutoNameTest, NotDueTickAnswersByStage) {
     handler.stage = stage;
     EXPECT_TRUE(handler.tick()) << stage_text(stage);
   }
-  EXPECT_EQ(desktop.patch_calls, 0);
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_EQ(screen.grabs_of(111, 19), 0);
+  EXPECT_TRUE(screen.inputs.empty());
 }
 
 TEST_F(AutoNameTest, CompletesByMouse) {
   AutoName handler = make();
-  desktop.show(kHeader, dialog_sample());
+  screen.show_patch(kHeader, dialog_sample());
   EXPECT_TRUE(handler.tick());  // 1000.00 first sighting
   clock.set(handler.next);
   EXPECT_TRUE(handler.tick());  // confirmed: the field click in the same step
@@ -139,16 +146,16 @@ TEST_F(AutoNameTest, CompletesByMouse) {
   tick_until_done(handler);
 
   EXPECT_TRUE(handler.done);
-  ASSERT_EQ(desktop.log.size(), 3u);
-  EXPECT_EQ(desktop.log[0].kind, "click");
-  EXPECT_EQ(desktop.log[0].point, kField);
-  EXPECT_DOUBLE_EQ(desktop.log[0].at, 1000.01);
-  EXPECT_EQ(desktop.log[1].kind, "type_name");
-  EXPECT_EQ(desktop.log[1].text, "Varn Shop");
-  EXPECT_DOUBLE_EQ(desktop.log[1].at, 1000.06);
-  EXPECT_EQ(desktop.log[2].kind, "click");
-  EXPECT_EQ(desktop.log[2].point, kOk);
-  EXPECT_DOUBLE_EQ(desktop.log[2].at, 1000.11);
+  ASSERT_EQ(screen.inputs.size(), 3u);
+  EXPECT_EQ(screen.inputs[0].kind, "click");
+  EXPECT_EQ(screen.inputs[0].point, kField);
+  EXPECT_DOUBLE_EQ(screen.inputs[0].at, 1000.01);
+  EXPECT_EQ(screen.inputs[1].kind, "type_name");
+  EXPECT_EQ(screen.inputs[1].text, "Varn Shop");
+  EXPECT_DOUBLE_EQ(screen.inputs[1].at, 1000.06);
+  EXPECT_EQ(screen.inputs[2].kind, "click");
+  EXPECT_EQ(screen.inputs[2].point, kOk);
+  EXPECT_DOUBLE_EQ(screen.inputs[2].at, 1000.11);
 
   ASSERT_EQ(handler.reports.size(), 1u);
   const Json& record = handler.reports.back();
@@ -162,43 +169,46 @@ TEST_F(AutoNameTest, CompletesByMouse) {
   EXPECT_EQ(record["confirmed"], 110.0);
 
   // Done: every later tick answers true at once.
-  const int captures = desktop.patch_calls;
+  const int captures = screen.grabs_of(111, 19);
   clock.advance(1);
   EXPECT_TRUE(handler.tick());
-  EXPECT_EQ(desktop.patch_calls, captures);
+  EXPECT_EQ(screen.grabs_of(111, 19), captures);
 }
 
 TEST_F(AutoNameTest, CompletesWithEnterWithoutFieldOrOk) {
   AutoName handler = make(true, true, false);
-  desktop.show(kHeader, dialog_sample());
+  screen.show_patch(kHeader, dialog_sample());
   handler.tick();
   clock.set(handler.next);
   EXPECT_TRUE(handler.tick());
   EXPECT_TRUE(handler.done);
-  ASSERT_EQ(desktop.log.size(), 2u);
-  EXPECT_EQ(desktop.log[0].kind, "type_name");
-  EXPECT_EQ(desktop.log[1].kind, "enter");
+  ASSERT_EQ(screen.inputs.size(), 2u);
+  EXPECT_EQ(screen.inputs[0].kind, "type_name");
+  EXPECT_EQ(screen.inputs[1].kind, "enter");
   EXPECT_THAT(keys_of(handler.timing()), ElementsAre("attempt", "first_seen", "stable",
                                                      "typing_started", "typing_done", "confirmed"));
 }
 
 TEST_F(AutoNameTest, TypesPlainTextWhenNameTypingIsMissing) {
-  desktop.offered.erase(DesktopOperation::kTypeName);
-  AutoName handler = make(true, true);
-  desktop.show(kHeader, dialog_sample());
+  ::testing::NiceMock<MockDesktop> partial;
+  partial.delegate_to(desktop);
+  partial.offered.erase(DesktopOperation::kTypeName);
+  EXPECT_CALL(partial, type_name).Times(0);
+  AutoName handler = make_on(partial, true, true);
+  screen.show_patch(kHeader, dialog_sample());
   tick_until_done(handler);
-  EXPECT_EQ(desktop.inputs("type_text"), 1);
-  EXPECT_EQ(desktop.inputs("type_name"), 0);
+  EXPECT_EQ(screen.count("type_text"), 1);
+  EXPECT_EQ(screen.count("type_name"), 0);
 }
 
 TEST_F(AutoNameTest, DetectOnlySendsNothing) {
   AutoName handler = make(false);
-  desktop.show(kHeader, dialog_sample());
+  screen.show_patch(kHeader, dialog_sample());
   tick_until_done(handler);
   EXPECT_TRUE(handler.done);
   EXPECT_EQ(handler.stage, NameStage::kWatch);
   EXPECT_TRUE(handler.marks.contains("stable"));
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
   EXPECT_TRUE(handler.reports.empty());
 }
 
@@ -218,15 +228,15 @@ class AutoNameChangeTest : public AutoNameTest, public ::testing::WithParamInter
 TEST_P(AutoNameChangeTest, StopsWithoutSending) {
   const ChangeCase& c = GetParam();
   AutoName handler = make(true, c.use_enter);
-  desktop.show(kHeader, dialog_sample());
+  screen.show_patch(kHeader, dialog_sample());
   for (int i = 0; i < c.ticks_before; ++i) {
     clock.set(std::max(clock.now(), handler.next));
     handler.tick();
   }
   if (c.hold_stop_keys) {
-    desktop.down = {17, 18, 88};
+    screen.hold({17, 18, 88});
   } else {
-    desktop.hide(kHeader);
+    screen.hide_patch(kHeader);
   }
   clock.set(std::max(clock.now(), handler.next));
   try {
@@ -237,7 +247,7 @@ TEST_P(AutoNameChangeTest, StopsWithoutSending) {
   }
   EXPECT_EQ(handler.stage, c.stage_after);
   EXPECT_FALSE(handler.done);
-  EXPECT_EQ(static_cast<int>(desktop.log.size()), c.inputs_sent);
+  EXPECT_EQ(static_cast<int>(screen.inputs.size()), c.inputs_sent);
   EXPECT_FALSE(handler.marks.empty());  // the open attempt stays readable
 }
 
@@ -261,43 +271,43 @@ TEST_F(AutoNameTest, TypingRechecksTheDialogOnAFreshCapture) {
   seen.slot(kHeader) = dialog_sample();
   EXPECT_TRUE(handler.tick(&seen));
   clock.set(handler.next);
-  EXPECT_EQ(desktop.patch_calls, 0);
+  EXPECT_EQ(screen.grabs_of(111, 19), 0);
   try {
     handler.tick(&seen);
     FAIL() << "typing went ahead";
   } catch (const OsError& e) {
     EXPECT_STREQ(e.what(), "Typing stopped: dialog changed, emergency stop, or game lost focus.");
   }
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
   EXPECT_TRUE(handler.marks.contains("typing_started"));
   EXPECT_FALSE(handler.marks.contains("typing_done"));
 }
 
 TEST_F(AutoNameTest, VisibleChecksFocusAndRectBeforeCapturing) {
   AutoName handler = make();
-  desktop.show(kHeader, dialog_sample());
+  screen.show_patch(kHeader, dialog_sample());
   EXPECT_TRUE(handler.visible());
-  EXPECT_EQ(desktop.patch_calls, 1);
+  EXPECT_EQ(screen.grabs_of(111, 19), 1);
 
-  desktop.front = WindowIdentity{1, 2};
+  screen.focus_other();
   EXPECT_FALSE(handler.visible());
-  desktop.front = FakeDesktop::kGame;
-  desktop.game_rect.top += 5;
+  screen.focus_game();
+  screen.move_game({100, 55, 900, 650});
   EXPECT_FALSE(handler.visible());
-  EXPECT_EQ(desktop.patch_calls, 1);
-  desktop.game_rect = FakeDesktop::kGameRect;
+  EXPECT_EQ(screen.grabs_of(111, 19), 1);
+  screen.move_game(screen.game_rect());
 
   // An observation answers without a capture; one without this header point does not.
   DialogObservation seen;
   seen.slot(kHeader) = testing::other_sample();
   EXPECT_FALSE(handler.visible(&seen));
-  EXPECT_EQ(desktop.patch_calls, 1);
+  EXPECT_EQ(screen.grabs_of(111, 19), 1);
   DialogObservation elsewhere;
   elsewhere.slot({1, 1}) = testing::other_sample();
   EXPECT_TRUE(handler.visible(&elsewhere));
-  EXPECT_EQ(desktop.patch_calls, 2);
+  EXPECT_EQ(screen.grabs_of(111, 19), 2);
 
-  desktop.failing_rects = 1;
+  screen.fail("GetWindowRect", 1);
   EXPECT_THROW(handler.visible(), OsError);
 }
 
@@ -319,7 +329,7 @@ TEST_F(AutoNameTest, ResetFilesTheAttemptAndWatchesAgain) {
   handler.reset();
   EXPECT_TRUE(handler.reports.empty());  // no marks, nothing filed
 
-  desktop.show(kHeader, dialog_sample());
+  screen.show_patch(kHeader, dialog_sample());
   tick_until_done(handler);
   ASSERT_EQ(handler.reports.size(), 1u);
   handler.reset();

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/error.h"
+#include "support/desktop/game_screen.h"
 #include "support/fake_clock.h"
-#include "support/session/fake_desktop.h"
 #include "support/session/session_fixture.h"
 
 namespace varn {
@@ -16,8 +16,8 @@ namespace {
 
 using ::varn::testing::dialog_sample;
 using ::varn::testing::FakeClock;
-using ::varn::testing::FakeDesktop;
 using ::varn::testing::game_target;
+using ::varn::testing::GameScreen;
 using ::varn::testing::kStopKeys;
 
 constexpr Point kHeader{420, 310};
@@ -33,7 +33,7 @@ DialogCalibration popup_calibration() {
 
 class AutoRetryTest : public ::testing::Test {
  protected:
-  AutoRetryTest() : desktop(clock) {}
+  AutoRetryTest() : screen(clock), desktop(screen.desktop) {}
 
   AutoRetry make(bool unlimited = false, bool use_enter = false) {
     return AutoRetry(desktop, game_target(), popup_calibration(), kStopKeys, clock.as_clock(),
@@ -48,17 +48,18 @@ class AutoRetryTest : public ::testing::Test {
 
   // One whole retry: the popup shows, is confirmed and closes 30 ms later.
   void cycle(AutoRetry& retry) {
-    desktop.show(kHeader, dialog_sample());
+    screen.show_patch(kHeader, dialog_sample());
     ASSERT_TRUE(tick_when_due(retry));  // first sighting
     ASSERT_TRUE(tick_when_due(retry));  // confirmed
     ASSERT_TRUE(retry.cooldown);
     clock.advance(0.03);
-    desktop.hide(kHeader);
+    screen.hide_patch(kHeader);
     ASSERT_FALSE(tick_when_due(retry));  // gone
   }
 
   FakeClock clock;
-  FakeDesktop desktop;
+  GameScreen screen;
+  Desktop& desktop;
 };
 
 TEST_F(AutoRetryTest, ConfirmsWaitsForClosureAndReportsTheCycle) {
@@ -67,16 +68,16 @@ TEST_F(AutoRetryTest, ConfirmsWaitsForClosureAndReportsTheCycle) {
   EXPECT_EQ(retry.next, 1000.02);  // looks every 20 ms while nothing shows
 
   clock.set(1000.02);
-  desktop.show(kHeader, dialog_sample());
+  screen.show_patch(kHeader, dialog_sample());
   EXPECT_TRUE(retry.tick());
   EXPECT_EQ(retry.hits, 1);
   EXPECT_DOUBLE_EQ(retry.next, 1000.03);  // the confirming look 10 ms later
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
 
   EXPECT_TRUE(tick_when_due(retry));
-  ASSERT_EQ(desktop.log.size(), 1u);
-  EXPECT_EQ(desktop.log[0].kind, "click");
-  EXPECT_EQ(desktop.log[0].point, kOk);
+  ASSERT_EQ(screen.inputs.size(), 1u);
+  EXPECT_EQ(screen.inputs[0].kind, "click");
+  EXPECT_EQ(screen.inputs[0].point, kOk);
   EXPECT_EQ(retry.retries, 1);
   EXPECT_TRUE(retry.cooldown);
   EXPECT_EQ(retry.hits, 2);
@@ -87,7 +88,7 @@ TEST_F(AutoRetryTest, ConfirmsWaitsForClosureAndReportsTheCycle) {
 
   EXPECT_TRUE(tick_when_due(retry));  // still closing
   clock.set(1000.07);
-  desktop.hide(kHeader);
+  screen.hide_patch(kHeader);
   EXPECT_FALSE(retry.tick());  // closed: the session may click in this same step
   EXPECT_EQ(retry.hits, 0);
   EXPECT_FALSE(retry.cooldown);
@@ -103,7 +104,7 @@ TEST_F(AutoRetryTest, ConfirmsWaitsForClosureAndReportsTheCycle) {
 
   // The next first sighting closes the cycle into the history.
   clock.set(1001.0);
-  desktop.show(kHeader, dialog_sample());
+  screen.show_patch(kHeader, dialog_sample());
   EXPECT_TRUE(retry.tick());
   ASSERT_EQ(retry.retry_history.size(), 1u);
   EXPECT_EQ(retry.retry_history.back()["pair_complete"], 100.0);
@@ -113,16 +114,16 @@ TEST_F(AutoRetryTest, ConfirmsWaitsForClosureAndReportsTheCycle) {
 
 TEST_F(AutoRetryTest, PopupSeenOnceSendsNothing) {
   AutoRetry retry = make();
-  desktop.show(kHeader, dialog_sample());
+  screen.show_patch(kHeader, dialog_sample());
   EXPECT_TRUE(retry.tick());
-  desktop.hide(kHeader);
+  screen.hide_patch(kHeader);
   EXPECT_FALSE(tick_when_due(retry));
   EXPECT_EQ(retry.hits, 0);
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
   EXPECT_TRUE(retry.retry_marks.contains("first_seen"));  // discarded at the next sighting
 
   clock.advance(1);
-  desktop.show(kHeader, dialog_sample());
+  screen.show_patch(kHeader, dialog_sample());
   retry.tick();
   EXPECT_TRUE(retry.retry_history.empty());
   EXPECT_EQ(retry.retry_timings(), Json::object());
@@ -137,7 +138,7 @@ TEST_F(AutoRetryTest, NotDueAnswersFromItsState) {
   retry.hits = 0;
   retry.cooldown = true;
   EXPECT_TRUE(retry.tick());
-  EXPECT_EQ(desktop.patch_calls, 0);
+  EXPECT_EQ(screen.grabs_of(111, 19), 0);
 }
 
 struct LimitCase {
@@ -152,7 +153,7 @@ TEST_P(RetryLimitTest, ThirtyConfirmationsThenTheLimit) {
   for (int i = 0; i < 30; ++i) cycle(retry);
   EXPECT_EQ(retry.retries, 30);
 
-  desktop.show(kHeader, dialog_sample());
+  screen.show_patch(kHeader, dialog_sample());
   EXPECT_TRUE(tick_when_due(retry));
   if (GetParam().unlimited) {
     EXPECT_TRUE(tick_when_due(retry));
@@ -166,7 +167,7 @@ TEST_P(RetryLimitTest, ThirtyConfirmationsThenTheLimit) {
     EXPECT_STREQ(e.what(),
                  "Retry limit reached (30). Reposition or inspect the game before restarting.");
   }
-  EXPECT_EQ(desktop.inputs("click"), 30);
+  EXPECT_EQ(screen.count("click"), 30);
   EXPECT_EQ(retry.retries, 30);
   EXPECT_FALSE(retry.cooldown);
 }
@@ -178,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Limit, RetryLimitTest,
 
 TEST_F(AutoRetryTest, PopupStillVisibleAtTheClosureTimeout) {
   AutoRetry retry = make();
-  desktop.show(kHeader, dialog_sample());
+  screen.show_patch(kHeader, dialog_sample());
   tick_when_due(retry);
   tick_when_due(retry);
   const double confirmed = *retry.confirmed_at;
@@ -193,7 +194,7 @@ TEST_F(AutoRetryTest, PopupStillVisibleAtTheClosureTimeout) {
                  "Failure popup is still visible after confirmation. Stopped; inspect it "
                  "manually.");
   }
-  EXPECT_EQ(desktop.inputs("click"), 1);
+  EXPECT_EQ(screen.count("click"), 1);
 }
 
 struct RefusalCase {
@@ -211,16 +212,16 @@ TEST_P(ConfirmRefusalTest, NothingChangesBeforeTheError) {
   AutoRetry retry = make(false, c.use_enter);
   DialogObservation seen;
   seen.slot(kHeader) = dialog_sample();
-  if (c.hold_stop_keys) desktop.show(kHeader, dialog_sample());
+  if (c.hold_stop_keys) screen.show_patch(kHeader, dialog_sample());
   EXPECT_TRUE(tick_when_due(retry, &seen));
-  if (c.hold_stop_keys) desktop.down = {17, 18, 88};
+  if (c.hold_stop_keys) screen.hold({17, 18, 88});
   try {
     tick_when_due(retry, &seen);
     FAIL() << "the popup was confirmed";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), c.error);
   }
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
   EXPECT_EQ(retry.retries, 0);
   EXPECT_FALSE(retry.cooldown);
   EXPECT_FALSE(retry.confirmed_at);
@@ -240,16 +241,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AutoRetryTest, ConfirmsWithEnter) {
   AutoRetry retry = make(false, true);
   cycle(retry);
-  EXPECT_EQ(desktop.inputs("enter"), 1);
-  EXPECT_EQ(desktop.inputs("click"), 0);
+  EXPECT_EQ(screen.count("enter"), 1);
+  EXPECT_EQ(screen.count("click"), 0);
 }
 
 TEST_F(AutoRetryTest, LostFocusInCooldownCountsAsClosed) {
   AutoRetry retry = make();
-  desktop.show(kHeader, dialog_sample());
+  screen.show_patch(kHeader, dialog_sample());
   tick_when_due(retry);
   tick_when_due(retry);
-  desktop.front.reset();
+  screen.focus_none();
   EXPECT_FALSE(tick_when_due(retry));
   EXPECT_FALSE(retry.cooldown);
   EXPECT_TRUE(retry.retry_marks.contains("cleared"));

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/error.h"
+#include "support/desktop/mock_desktop.h"
 #include "support/session/session_fixture.h"
 
 namespace varn {
 namespace {
 
 using ::testing::ElementsAre;
-using ::varn::testing::FakeDesktop;
+using ::varn::testing::MockDesktop;
 using ::varn::testing::game_target;
 using ::varn::testing::kPermit;
 using ::varn::testing::refusal;
@@ -25,7 +26,7 @@ class ClickSessionTest : public ::varn::testing::SessionFixture {
   // until `clicks` clicks went out or the run ended.
   void run_clicks(int clicks) {
     while (session.active && session.count < clicks) {
-      clock.set(std::max(clock.now(), session.next));
+      clock.set(std::max(clock.now(), session.next_s));
       if (session.second) {
         session.permit_click();
       } else {
@@ -40,14 +41,14 @@ TEST_F(ClickSessionTest, NewSessionIsReady) {
   EXPECT_EQ(session.reason, "Ready.");
   EXPECT_EQ(session.count, 0);
   EXPECT_EQ(session.current_rate, 0);
-  EXPECT_EQ(session.chat_interval, 10.0);
+  EXPECT_EQ(session.chat_interval_s, 10.0);
   EXPECT_THAT(session.stop_keys, ElementsAre(17, 18, 88));
   EXPECT_EQ(session.break_config, BreakConfig{});
 
   session.stop();
   EXPECT_EQ(session.reason, "Stopped by user.");
   EXPECT_TRUE(stops.empty());
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
 }
 
 struct StartCase {
@@ -143,9 +144,9 @@ class CheckTargetTest : public ClickSessionTest,
 
 TEST_P(CheckTargetTest, ChecksFocusThenRectThenOwner) {
   const TargetCase& c = GetParam();
-  if (c.other_front) desktop.front = WindowIdentity{0x9999, 1};
-  if (c.moved) desktop.game_rect.left += 1;
-  if (c.covered) desktop.covered.insert({kPermit.x, kPermit.y});
+  if (c.other_front) screen.focus_other();
+  if (c.moved) screen.move_game({101, 50, 900, 650});
+  if (c.covered) screen.cover(kPermit);
 
   const std::string start_refusal = refusal([&] { session.start(game_target(), 4, 20); });
   EXPECT_EQ(start_refusal, c.refusal);
@@ -153,7 +154,7 @@ TEST_P(CheckTargetTest, ChecksFocusThenRectThenOwner) {
   // A failed start is no run, asks for no precise timer, and still keeps the new target.
   EXPECT_FALSE(session.active);
   EXPECT_EQ(session.reason, "Ready.");
-  EXPECT_TRUE(desktop.precise_timing_calls.empty());
+  EXPECT_EQ(screen.world.call_count("timeBeginPeriod"), 0u);
   EXPECT_EQ(session.target, game_target());
   EXPECT_EQ(refusal([&] { session.check_target(); }), c.refusal);
 }
@@ -184,18 +185,18 @@ TEST_F(ClickSessionTest, StartSetsTheRunUp) {
   EXPECT_EQ(session.reason, "Clicking. Stop when shop setup opens.");
   EXPECT_EQ(session.base_rate, 4);
   EXPECT_EQ(session.current_rate, 4);
-  EXPECT_EQ(session.period, 0.25);
-  EXPECT_EQ(session.pair_gap, 0.04);
-  EXPECT_EQ(session.until, 1030.0);
-  EXPECT_EQ(session.started, 1000.0);
-  EXPECT_EQ(session.next, 0);
+  EXPECT_EQ(session.period_s, 0.25);
+  EXPECT_EQ(session.pair_gap_s, 0.04);
+  EXPECT_EQ(session.until_s, 1030.0);
+  EXPECT_EQ(session.started_s, 1000.0);
+  EXPECT_EQ(session.next_s, 0);
   EXPECT_EQ(session.count, 0);
   EXPECT_EQ(session.next_break, 4000);
   EXPECT_FALSE(session.speed_phase.has_value());
   EXPECT_FALSE(session.auto_retry);
   EXPECT_FALSE(session.until_success);
-  EXPECT_THAT(desktop.precise_timing_calls, ElementsAre(true));
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_EQ(screen.timer_requests(), 1);
+  EXPECT_TRUE(screen.inputs.empty());
 
   // The run keeps its own copy of the break settings.
   config.click_min = 2;
@@ -204,17 +205,22 @@ TEST_F(ClickSessionTest, StartSetsTheRunUp) {
 
 TEST_F(ClickSessionTest, StartAtTwentyHalvesThePeriodForTheGap) {
   session.start(game_target(), 20, 120);
-  EXPECT_EQ(session.period, 0.05);
-  EXPECT_EQ(session.pair_gap, 0.025);
+  EXPECT_EQ(session.period_s, 0.05);
+  EXPECT_EQ(session.pair_gap_s, 0.025);
   EXPECT_EQ(session.next_break, 0);  // breaks off: nothing drawn
   EXPECT_EQ(breaks.drawn(), 0u);
 }
 
 TEST_F(ClickSessionTest, StartWithoutPreciseTimingOnOffer) {
-  desktop.offered.erase(DesktopOperation::kSetPreciseTiming);
-  session.start(game_target(), 4, 20);
-  session.stop();
-  EXPECT_TRUE(desktop.precise_timing_calls.empty());
+  ::testing::NiceMock<MockDesktop> partial;
+  partial.delegate_to(desktop);
+  partial.offered.erase(DesktopOperation::kSetPreciseTiming);
+  EXPECT_CALL(partial, set_precise_timing).Times(0);
+  ClickSession other(partial, clock.as_clock());
+  other.start(game_target(), 4, 20);
+  EXPECT_TRUE(other.active);
+  other.stop();
+  EXPECT_EQ(screen.world.call_count("timeBeginPeriod"), 0u);
 }
 
 TEST_F(ClickSessionTest, RestartReplacesTheRunWithoutOnStop) {
@@ -249,10 +255,12 @@ TEST_F(ClickSessionTest, StopEndsAnActiveRunOnce) {
   EXPECT_EQ(session.reason, "Time limit reached.");
   EXPECT_THAT(stops, ElementsAre("Time limit reached."));
   EXPECT_EQ(seen.releases, 1);
-  EXPECT_THAT(desktop.precise_timing_calls, ElementsAre(true, false));
+  // The precise timer was asked for once and given back.
+  EXPECT_EQ(screen.world.call_count("timeBeginPeriod"), 1u);
+  EXPECT_EQ(screen.timer_requests(), 0);
   // The run's results stay readable.
   EXPECT_EQ(session.count, 3);
-  EXPECT_EQ(session.started, 1000.0);
+  EXPECT_EQ(session.started_s, 1000.0);
   EXPECT_TRUE(session.reopen);
 
   session.stop();
@@ -262,9 +270,9 @@ TEST_F(ClickSessionTest, StopEndsAnActiveRunOnce) {
 
 TEST_F(ClickSessionTest, StopZeroesARunningBreak) {
   session.start(game_target(), 4, 20);
-  session.break_until = 1050;
+  session.break_until_s = 1050;
   session.stop();
-  EXPECT_EQ(session.break_until, 0);
+  EXPECT_EQ(session.break_until_s, 0);
 }
 
 struct ReleaseCase {
@@ -281,14 +289,14 @@ TEST_P(StopReleaseTest, ReleasesZAndNotesAFailure) {
   const ReleaseCase& c = GetParam();
   session.start(game_target(), 4, 20);
   session.pickup_down = true;
-  desktop.failing_pickup_releases = c.failures;
+  screen.fail("SendInput", c.failures);
   // The release goes out even while the guard would refuse (Shift held).
-  desktop.down.insert(16);
+  screen.hold({16});
 
   session.stop("Stopped by user.");
   EXPECT_EQ(session.reason, c.reason);
   EXPECT_THAT(stops, ElementsAre("Stopped by user."));  // never the note
-  EXPECT_EQ(desktop.inputs("pickup_up"), c.releases_sent);
+  EXPECT_EQ(screen.count("z_up"), c.releases_sent);
   EXPECT_EQ(session.pickup_down, c.releases_sent == 0);
 }
 
@@ -312,26 +320,26 @@ TEST_F(ClickSessionTest, OnStopThatThrowsDoesNotFailStop) {
 TEST_F(ClickSessionTest, PickupGuard) {
   session.start(game_target(), 4, 20);
   EXPECT_TRUE(session.pickup_guard());
-  desktop.down.insert(18);  // Alt
+  screen.hold({18});  // Alt
   EXPECT_FALSE(session.pickup_guard());
-  desktop.down = {17, 18, 88};
+  screen.hold({17, 18, 88});
   EXPECT_FALSE(session.pickup_guard());
-  desktop.down.clear();
-  desktop.front.reset();
+  screen.hold({});
+  screen.focus_none();
   EXPECT_EQ(refusal([&] { session.pickup_guard(); }), "Focus the captured game window.");
 }
 
 TEST_F(ClickSessionTest, ReleasePickupOnlyWhenHeld) {
   session.start(game_target(), 4, 20);
   session.release_pickup();
-  EXPECT_EQ(desktop.inputs("pickup_up"), 0);
+  EXPECT_EQ(screen.count("z_up"), 0);
   session.pickup_down = true;
-  desktop.failing_pickup_releases = 1;
+  screen.fail("SendInput", 1);
   EXPECT_THROW(session.release_pickup(), OsError);
   EXPECT_TRUE(session.pickup_down);
   session.release_pickup();
   EXPECT_FALSE(session.pickup_down);
-  EXPECT_EQ(desktop.inputs("pickup_up"), 1);
+  EXPECT_EQ(screen.count("z_up"), 1);
 }
 
 // Pair schedules: the first clicks of the pairs one period apart, each second click pair_gap
@@ -349,7 +357,7 @@ TEST_P(PairScheduleTest, ClicksAtTheirTimes) {
   const ScheduleCase& c = GetParam();
   session.start(game_target(), c.rate, 120);
   run_clicks(6);
-  const std::vector<double> times = desktop.times("click");
+  const std::vector<double> times = screen.times("click");
   ASSERT_EQ(times.size(), c.offsets.size());
   for (std::size_t i = 0; i < times.size(); ++i) {
     EXPECT_DOUBLE_EQ(times[i], 1000.0 + c.offsets[i]) << "click " << i;
@@ -371,15 +379,15 @@ TEST_F(ClickSessionTest, FirstClickSchedulesTheSecond) {
   clock.set(1000.5);
   session.begin_permit_pair();
   EXPECT_TRUE(session.second);
-  EXPECT_EQ(session.burst, 1000.5);
-  EXPECT_EQ(session.next, 1000.5 + 0.04);
+  EXPECT_EQ(session.burst_s, 1000.5);
+  EXPECT_EQ(session.next_s, 1000.5 + 0.04);
   EXPECT_EQ(session.count, 1);
   EXPECT_TRUE(session.pair_times.empty());
   // A late second click still closes the pair no sooner than one period after its first.
   clock.set(1000.6);
   session.permit_click();
   EXPECT_FALSE(session.second);
-  EXPECT_EQ(session.next, 1000.75);
+  EXPECT_EQ(session.next_s, 1000.75);
   EXPECT_EQ(session.pair_times.back(), 1000.6);
 }
 
@@ -389,51 +397,51 @@ TEST_F(ClickSessionTest, ClickLimitEndsTheTest) {
       "result.";
   session.start(game_target(), 4, 20, 2);
   run_clicks(10);
-  EXPECT_EQ(desktop.inputs("click"), 2);
+  EXPECT_EQ(screen.count("click"), 2);
   EXPECT_FALSE(session.active);
   EXPECT_EQ(session.reason, finished);
   EXPECT_THAT(stops, ElementsAre(finished));
   EXPECT_EQ(session.pair_times.size(), 1u);
 
   stops.clear();
-  desktop.log.clear();
+  screen.inputs.clear();
   session.start(game_target(), 4, 20, 1);
   run_clicks(10);
-  EXPECT_EQ(desktop.inputs("click"), 1);
+  EXPECT_EQ(screen.count("click"), 1);
   EXPECT_THAT(stops, ElementsAre(finished));
   EXPECT_FALSE(session.second);  // stopped before scheduling anything
-  EXPECT_EQ(session.next, 0);
+  EXPECT_EQ(session.next_s, 0);
 }
 
 TEST_F(ClickSessionTest, PairStartRefusals) {
   session.start(game_target(), 4, 20);
-  desktop.down.insert(16);  // Shift
+  screen.hold({16});  // Shift
   session.begin_permit_pair();
   EXPECT_EQ(session.reason, "Waiting: release Ctrl, Alt and Shift to begin clicking.");
   EXPECT_TRUE(session.active);
-  EXPECT_EQ(session.next, 0);
+  EXPECT_EQ(session.next_s, 0);
 
-  desktop.down = {17, 18, 88};  // the emergency chord wins over the modifier wait
+  screen.hold({17, 18, 88});  // the emergency chord wins over the modifier wait
   session.begin_permit_pair();
   EXPECT_FALSE(session.active);
   EXPECT_EQ(session.reason, "Stopped by user.");
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
 
-  desktop.down.clear();
+  screen.hold({});
   session.start(game_target(), 4, 20);
-  desktop.game_rect.right += 10;
+  screen.move_game({100, 50, 910, 650});
   EXPECT_EQ(refusal([&] { session.begin_permit_pair(); }),
             "Game window moved/resized. Capture again.");
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
 }
 
 TEST_F(ClickSessionTest, RefusedClickIsNotCounted) {
   session.start(game_target(), 4, 20);
-  desktop.failing_clicks = 1;
+  screen.fail("SendInput", 1);
   EXPECT_THROW(session.begin_permit_pair(), OsError);
   EXPECT_EQ(session.count, 0);
   EXPECT_FALSE(session.second);
-  EXPECT_EQ(session.next, 0);
+  EXPECT_EQ(session.next_s, 0);
 }
 
 TEST_F(ClickSessionTest, VariedSpeedIsRedrawnEveryInterval) {
@@ -448,15 +456,15 @@ TEST_F(ClickSessionTest, VariedSpeedIsRedrawnEveryInterval) {
 
   run_clicks(2);
   EXPECT_EQ(session.current_rate, 5.0);
-  EXPECT_EQ(session.period, 0.2);
-  EXPECT_EQ(session.speed_next, 1003.0);
+  EXPECT_EQ(session.period_s, 0.2);
+  EXPECT_EQ(session.speed_next_s, 1003.0);
   run_clicks(28);  // 14 pairs, all begun before 1003.0
   EXPECT_EQ(rates.drawn(), 1u);
   clock.set(1003.0);
   run_clicks(30);
   EXPECT_EQ(rates.drawn(), 2u);
   EXPECT_EQ(session.current_rate, 8.0);
-  EXPECT_EQ(session.pair_gap, 0.04);
+  EXPECT_EQ(session.pair_gap_s, 0.04);
 }
 
 TEST_F(ClickSessionTest, SpeedPhases) {
@@ -467,15 +475,15 @@ TEST_F(ClickSessionTest, SpeedPhases) {
   session.start(game_target(), 10, 120, std::nullopt, config);
 
   // A slow break: the "slow" phase at the break speed; the gap stays 0.04.
-  session.break_until = 1060;
+  session.break_until_s = 1060;
   session.choose_speed();
   EXPECT_EQ(session.speed_phase, SpeedPhase::kSlow);
   EXPECT_EQ(session.current_rate, 0.1);
-  EXPECT_EQ(session.period, 10.0);
-  EXPECT_EQ(session.pair_gap, 0.04);
+  EXPECT_EQ(session.period_s, 10.0);
+  EXPECT_EQ(session.pair_gap_s, 0.04);
 
   // Back to normal: the base rate afresh.
-  session.break_until = 0;
+  session.break_until_s = 0;
   session.choose_speed();
   EXPECT_EQ(session.speed_phase, SpeedPhase::kNormal);
   EXPECT_EQ(session.current_rate, 10);
@@ -483,22 +491,22 @@ TEST_F(ClickSessionTest, SpeedPhases) {
   // A reopen phase: 20 per second for 2 s, the first pair with a 0.02 s gap.
   session.restock_mode = true;
   session.first_reopen_pair = true;
-  session.restock_fast_until = clock.now() + 2;
-  session.next = 0;
+  session.restock_fast_until_s = clock.now() + 2;
+  session.next_s = 0;
   session.begin_permit_pair();
   EXPECT_EQ(session.speed_phase, SpeedPhase::kRestock);
   EXPECT_EQ(session.current_rate, 20);
-  EXPECT_EQ(session.pair_gap, 0.02);
-  EXPECT_EQ(session.next, 1000.02);
+  EXPECT_EQ(session.pair_gap_s, 0.02);
+  EXPECT_EQ(session.next_s, 1000.02);
   clock.set(1000.02);
   session.permit_click();
   EXPECT_FALSE(session.first_reopen_pair);
   EXPECT_EQ(event("first_permit"), 1000.0);
   EXPECT_EQ(event("first_pair_complete"), 1000.02);
 
-  clock.set(session.next);
+  clock.set(session.next_s);
   session.begin_permit_pair();
-  EXPECT_EQ(session.pair_gap, 0.025);
+  EXPECT_EQ(session.pair_gap_s, 0.025);
   EXPECT_EQ(event("first_permit"), 1000.0);
 
   clock.set(1002.0);  // the fast window is over
@@ -537,7 +545,7 @@ TEST_F(ClickSessionTest, RetryResumeLatencyIsMeasuredOncePerConfirmation) {
   session.second = false;
   session.begin_permit_pair();
   EXPECT_EQ(session.last_retry_resume_ms, std::optional<double>(250.0));
-  EXPECT_EQ(session.retry_resumed_at, std::optional<double>(1000.2));
+  EXPECT_EQ(session.retry_resumed_at_s, std::optional<double>(1000.2));
 
   clock.set(1001.0);
   session.second = false;

@@ -1,4 +1,5 @@
-// The pickup and chat-repeat modes, stepped by the poll loop on the fake clock: their starts,
+// The pickup and chat-repeat modes, stepped by the poll loop on the fake clock against the real
+// desktop over a simulated game window: their starts,
 // key timelines to the millisecond, pauses and stops.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,13 +30,22 @@ class PickupChatTest : public ::varn::testing::SessionFixture {
  protected:
   PickupChatTest() : run(session, clock) {}
 
-  // The keys sent, as "kind@ms" with ms counted from `start` and rounded to whole milliseconds.
+  // The keys the game received, as "key@ms" with ms counted from `start` and rounded to whole
+  // milliseconds ("z" pressed, "z_up" released).
   std::vector<std::string> timeline(double start) const {
     std::vector<std::string> out;
-    for (const auto& e : desktop.log) {
-      const std::string name = e.kind == "chat" ? e.text : e.kind;
-      out.push_back(name + "@" +
+    for (const auto& e : screen.inputs) {
+      out.push_back(e.kind + "@" +
                     std::to_string(static_cast<long>(std::nearbyint((e.at - start) * 1000))));
+    }
+    return out;
+  }
+
+  // The times of the chat keys (Enter, Up, Down) the game received.
+  std::vector<double> chat_times() const {
+    std::vector<double> out;
+    for (const auto& e : screen.inputs) {
+      if (e.kind == "enter" || e.kind == "up" || e.kind == "down") out.push_back(e.at);
     }
     return out;
   }
@@ -49,7 +59,7 @@ TEST_F(PickupChatTest, PickupStartsAPickupRun) {
   EXPECT_TRUE(session.until_success);
   EXPECT_FALSE(session.chat_mode);
   EXPECT_EQ(session.reason, kPickupRunning);
-  EXPECT_DOUBLE_EQ(session.period, 1.0 / 6);
+  EXPECT_DOUBLE_EQ(session.period_s, 1.0 / 6);
   EXPECT_EQ(refusal([&] { session.start_pickup(game_target(), 0.5); }),
             "Use 1–20 double-click attempts per second.");
 }
@@ -58,8 +68,8 @@ TEST_F(PickupChatTest, PickupAtTwentyFillsThePeriodWithHoldAndGap) {
   session.start_pickup(game_target(), 20);
   run.run_for(0.2);
   EXPECT_THAT(timeline(1000.0),
-              ElementsAre("pickup_down@0", "pickup_up@30", "pickup_down@50", "pickup_up@80",
-                          "pickup_down@100", "pickup_up@130", "pickup_down@150", "pickup_up@180"));
+              ElementsAre("z@0", "z_up@30", "z@50", "z_up@80",
+                          "z@100", "z_up@130", "z@150", "z_up@180"));
   EXPECT_EQ(session.count, 4);
   EXPECT_EQ(session.reason, kPickupRunning);
 }
@@ -68,8 +78,8 @@ TEST_F(PickupChatTest, PickupAtOnePerSecondStillHolds30Ms) {
   session.start_pickup(game_target(), 1);
   run.run_for(2.5);
   EXPECT_THAT(timeline(1000.0),
-              ElementsAre("pickup_down@0", "pickup_up@30", "pickup_down@1000", "pickup_up@1030",
-                          "pickup_down@2000", "pickup_up@2030"));
+              ElementsAre("z@0", "z_up@30", "z@1000", "z_up@1030",
+                          "z@2000", "z_up@2030"));
   // The poll loop wakes at most 5 ms apart while it waits for the next press.
   EXPECT_EQ(*std::max_element(run.delays.begin(), run.delays.end()), 5);
 }
@@ -78,39 +88,39 @@ TEST_F(PickupChatTest, ModifierReleasesZAtOnceAndPausesPresses) {
   session.start_pickup(game_target(), 10);
   run.step();               // Z down at 0
   run.step();               // 5 ms
-  desktop.down.insert(18);  // Alt
+  screen.hold({18});  // Alt
   run.step();               // 10 ms: Z released at once
   EXPECT_EQ(session.reason, kWaiting);
   EXPECT_FALSE(session.pickup_down);
   run.run_for(0.2);
-  desktop.down.clear();
+  screen.hold({});
   const double released = clock.now();
   run.run_for(0.2);
   // No press while Alt is down; the next follows within 40 ms of the release.
-  const std::vector<double> downs = desktop.times("pickup_down");
+  const std::vector<double> downs = screen.times("z");
   ASSERT_EQ(downs.size(), 3u);
-  EXPECT_EQ(timeline(1000.0)[1], "pickup_up@10");
+  EXPECT_EQ(timeline(1000.0)[1], "z_up@10");
   EXPECT_GT(downs[1], released);
   EXPECT_LE(downs[1] - released, 0.04);
 }
 
 TEST_F(PickupChatTest, RefusedKeyDownIsReleasedByTheStop) {
   session.start_pickup(game_target(), 10);
-  desktop.failing_pickup_presses = 1;
+  screen.fail("SendInput", 1);
   run.step();
   EXPECT_THAT(stops, ElementsAre("Windows rejected pickup key input."));
   EXPECT_FALSE(session.pickup_down);
-  EXPECT_EQ(desktop.inputs("pickup_up"), 1);
+  EXPECT_EQ(screen.count("z_up"), 1);
   EXPECT_EQ(session.count, 0);
 }
 
 TEST_F(PickupChatTest, EmergencyStopEndsPickupWithZReleased) {
   session.start_pickup(game_target(), 10);
   run.step();
-  desktop.down = {17, 18, 88};
+  screen.hold({17, 18, 88});
   run.step();
   EXPECT_THAT(stops, ElementsAre("Stopped by user."));
-  EXPECT_EQ(desktop.inputs("pickup_up"), 1);
+  EXPECT_EQ(screen.count("z_up"), 1);
   EXPECT_EQ(session.poll_delay_ms(), 15);
 }
 
@@ -140,7 +150,7 @@ TEST_F(PickupChatTest, ChatStartChecksTheIntervalFirst) {
   session.start_chat(game_target(), "2.5");
   EXPECT_TRUE(session.chat_mode);
   EXPECT_TRUE(session.until_success);
-  EXPECT_EQ(session.chat_interval, 2.5);
+  EXPECT_EQ(session.chat_interval_s, 2.5);
   EXPECT_EQ(session.count, 0);
   EXPECT_EQ(session.reason, kChatRunning);
 }
@@ -171,11 +181,11 @@ class ManualChatKeyTest : public PickupChatTest,
 TEST_P(ManualChatKeyTest, StopsTheRun) {
   session.start_chat(game_target(), 10);
   run.run_for(GetParam().at);
-  const int sent = desktop.inputs("chat");
-  desktop.down.insert(GetParam().key);
+  const std::size_t sent = chat_times().size();
+  screen.hold({GetParam().key});
   run.step();
   EXPECT_THAT(stops, ElementsAre("Chat stopped: manual Enter or arrow input detected."));
-  EXPECT_EQ(desktop.inputs("chat"), sent);
+  EXPECT_EQ(chat_times().size(), sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ManualChatKeyTest,
@@ -187,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ManualChatKeyTest,
 TEST_F(PickupChatTest, ModifierDuringAMessageStopsTheChat) {
   session.start_chat(game_target(), 10);
   run.step();  // the opening Enter: a message is under way
-  desktop.down.insert(16);
+  screen.hold({16});
   run.step();
   EXPECT_THAT(stops, ElementsAre("Chat stopped: modifier pressed during a message."));
 }
@@ -195,24 +205,24 @@ TEST_F(PickupChatTest, ModifierDuringAMessageStopsTheChat) {
 TEST_F(PickupChatTest, ModifierBetweenMessagesOnlyWaits) {
   session.start_chat(game_target(), 10);
   run.run_for(1.0);  // message 1 sent at 150 ms
-  desktop.down.insert(17);
+  screen.hold({17});
   run.run_for(2.0);
   EXPECT_EQ(session.reason, kWaiting);
   EXPECT_TRUE(session.active);
-  desktop.down.clear();
+  screen.hold({});
   const double released = clock.now();
   run.run_for(0.1);
   // The next key follows within 40 ms instead of after the rest of the interval.
-  const std::vector<double> keys = desktop.times("chat");
+  const std::vector<double> keys = chat_times();
   ASSERT_EQ(keys.size(), 4u);
   EXPECT_LE(keys[3] - released, 0.04);
-  EXPECT_EQ(desktop.log[3].text, "down");
+  EXPECT_EQ(screen.inputs[3].kind, "down");
 }
 
 TEST_F(PickupChatTest, LostFocusStopsTheChat) {
   session.start_chat(game_target(), 10);
   run.step();
-  desktop.front = WindowIdentity{0x9999, 1};
+  screen.focus_other();
   run.run_for(1);
   EXPECT_THAT(stops, ElementsAre("Focus the captured game window."));
   EXPECT_EQ(session.chat_step, 1);

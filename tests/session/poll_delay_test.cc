@@ -37,14 +37,14 @@ TEST_P(PollDelayTableTest, FirstRuleThatApplies) {
   EXPECT_EQ(session.poll_delay_ms(), GetParam().delay_ms);
 }
 
-void close_worker(ClickSession& s, const char* stage, double next) {
+void close_worker(ClickSession& s, CloseStage stage, double next) {
   auto worker = std::make_unique<ScriptedCloseWorker>();
   worker->stage = stage;
   worker->next = next;
   s.reopen = std::move(worker);
 }
 
-void relist_worker(ClickSession& s, const char* stage) {
+void relist_worker(ClickSession& s, RelistStage stage) {
   auto worker = std::make_unique<ScriptedRelistWorker>();
   worker->stage = stage;
   s.loop = std::move(worker);
@@ -57,56 +57,56 @@ INSTANTIATE_TEST_SUITE_P(
                   [](PollDelayTest&, ClickSession& s) {
                     s.stop();
                     s.chat_mode = true;
-                    s.name_result_deadline = kNow + 1;
+                    s.name_result_deadline_s = kNow + 1;
                   },
                   15},
         DelayCase{"ChatKeyIn12Point3Ms",
                   [](PollDelayTest&, ClickSession& s) {
                     s.chat_mode = true;
-                    s.next = kNow + 0.0123;
+                    s.next_s = kNow + 0.0123;
                   },
                   13},
         DelayCase{"ChatKeyIn40Ms",
                   [](PollDelayTest&, ClickSession& s) {
                     s.chat_mode = true;
-                    s.next = kNow + 0.04;
-                    s.name_result_deadline = kNow + 1;  // chat comes first
+                    s.next_s = kNow + 0.04;
+                    s.name_result_deadline_s = kNow + 1;  // chat comes first
                   },
                   15},
         DelayCase{"ChatKeyPast",
                   [](PollDelayTest&, ClickSession& s) {
                     s.chat_mode = true;
-                    s.next = kNow - 3;
+                    s.next_s = kNow - 3;
                   },
                   1},
         DelayCase{"CloseWorkerClosed",
-                  [](PollDelayTest&, ClickSession& s) { close_worker(s, "closed", kNow + 0.0022); },
+                  [](PollDelayTest&, ClickSession& s) { close_worker(s, CloseStage::kClosed, kNow + 0.0022); },
                   3},
         DelayCase{"CloseWorkerConfirm",
-                  [](PollDelayTest&, ClickSession& s) { close_worker(s, "confirm", kNow); }, 5},
+                  [](PollDelayTest&, ClickSession& s) { close_worker(s, CloseStage::kConfirm, kNow); }, 5},
         DelayCase{"RelistingInCaptureDoesNotForce5",
-                  [](PollDelayTest&, ClickSession& s) { relist_worker(s, "capture"); }, 1},
+                  [](PollDelayTest&, ClickSession& s) { relist_worker(s, RelistStage::kCapture); }, 1},
         DelayCase{"RelistingInCharge",
-                  [](PollDelayTest&, ClickSession& s) { relist_worker(s, "sale"); }, 5},
+                  [](PollDelayTest&, ClickSession& s) { relist_worker(s, RelistStage::kSale); }, 5},
         DelayCase{"NameResultWatch",
-                  [](PollDelayTest&, ClickSession& s) { s.name_result_deadline = kNow + 4; }, 5},
+                  [](PollDelayTest&, ClickSession& s) { s.name_result_deadline_s = kNow + 4; }, 5},
         DelayCase{"RightAfterStart", [](PollDelayTest&, ClickSession&) {}, 1},
         DelayCase{"SecondClickIn0Point4Ms",
                   [](PollDelayTest&, ClickSession& s) {
                     s.second = true;
-                    s.next = kNow + 0.0004;
+                    s.next_s = kNow + 0.0004;
                   },
                   1},
         DelayCase{"SecondClickIn3Point5Ms",
                   [](PollDelayTest&, ClickSession& s) {
                     s.second = true;
-                    s.next = kNow + 0.0035;
+                    s.next_s = kNow + 0.0035;
                   },
                   4},
         DelayCase{"SecondClickIn20MsWhileRetryHasHits",
                   [](PollDelayTest& t, ClickSession& s) {
                     s.second = true;
-                    s.next = kNow + 0.02;
+                    s.next_s = kNow + 0.02;
                     AutoRetry& retry = t.arm_retry();
                     retry.hits = 1;
                     retry.next = kNow;
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                   5},
         DelayCase{"RetryInCooldownDecidesBetweenPairs",
                   [](PollDelayTest& t, ClickSession& s) {
-                    s.next = kNow + 0.2;
+                    s.next_s = kNow + 0.2;
                     AutoRetry& retry = t.arm_retry();
                     retry.cooldown = true;
                     retry.next = kNow + 0.0025;
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                   3},
         DelayCase{"RetryWithHitsBeforeName",
                   [](PollDelayTest& t, ClickSession& s) {
-                    s.next = kNow + 0.2;
+                    s.next_s = kNow + 0.2;
                     t.arm_retry().hits = 1;
                     t.arm_name().hits = 1;
                     s.auto_retry->next = kNow + 0.0011;
@@ -131,13 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
                   2},
         DelayCase{"IdleRetryLeavesItToTheSession",
                   [](PollDelayTest& t, ClickSession& s) {
-                    s.next = kNow + 0.0031;
+                    s.next_s = kNow + 0.0031;
                     t.arm_retry().next = kNow;
                   },
                   4},
         DelayCase{"NameHandlerPastWatch",
                   [](PollDelayTest& t, ClickSession& s) {
-                    s.next = kNow + 0.2;
+                    s.next_s = kNow + 0.2;
                     AutoName& name = t.arm_name();
                     name.stage = NameStage::kType;
                     name.next = kNow + 0.0026;
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                   3},
         DelayCase{"WatchingNameHandlerLeavesItToTheSession",
                   [](PollDelayTest& t, ClickSession& s) {
-                    s.next = kNow + 0.0026;
+                    s.next_s = kNow + 0.0026;
                     t.arm_name().next = kNow + 0.02;
                   },
                   3},
@@ -153,38 +153,38 @@ INSTANTIATE_TEST_SUITE_P(
                   [](PollDelayTest&, ClickSession& s) {
                     s.pickup_mode = true;
                     s.pickup_down = true;
-                    s.pickup_release_at = kNow + 0.0015;
-                    s.next = kNow + 0.05;
+                    s.pickup_release_at_s = kNow + 0.0015;
+                    s.next_s = kNow + 0.05;
                   },
                   2},
         DelayCase{"PickupUpUntilNextPress",
                   [](PollDelayTest&, ClickSession& s) {
                     s.pickup_mode = true;
-                    s.pickup_release_at = kNow - 1;
-                    s.next = kNow + 0.0032;
+                    s.pickup_release_at_s = kNow - 1;
+                    s.next_s = kNow + 0.0032;
                   },
                   4},
         DelayCase{"DeadlineNotANumber",
                   [](PollDelayTest&, ClickSession& s) {
-                    s.next = std::numeric_limits<double>::quiet_NaN();
+                    s.next_s = std::numeric_limits<double>::quiet_NaN();
                   },
                   5},
         DelayCase{"DeadlineLongPast",
                   [](PollDelayTest&, ClickSession& s) {
-                    s.next = -std::numeric_limits<double>::infinity();
+                    s.next_s = -std::numeric_limits<double>::infinity();
                   },
                   1},
         DelayCase{"FarDeadlineCappedAt5",
-                  [](PollDelayTest&, ClickSession& s) { s.next = kNow + 60; }, 5}),
+                  [](PollDelayTest&, ClickSession& s) { s.next_s = kNow + 60; }, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PollDelayTest, ChangesNothing) {
-  session.next = kNow + 0.0025;
-  const double next = session.next;
+  session.next_s = kNow + 0.0025;
+  const double next = session.next_s;
   EXPECT_EQ(session.poll_delay_ms(), 3);
   EXPECT_EQ(session.poll_delay_ms(), 3);
-  EXPECT_EQ(session.next, next);
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_EQ(session.next_s, next);
+  EXPECT_TRUE(screen.inputs.empty());
 }
 
 }  // namespace

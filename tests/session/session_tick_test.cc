@@ -1,4 +1,4 @@
-// The session step on a fake desktop: its order of priority, the time limit, breaks, held
+// The session step on the real desktop over a simulated game window: its order of priority, the time limit, breaks, held
 // modifiers, the second click's deadline, the close and relisting workers' hand-overs, the dialog
 // handlers and the name-result watch.
 #include <gmock/gmock.h>
@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::varn::testing::dialog_sample;
-using ::varn::testing::FakeDesktop;
+using ::varn::testing::GameScreen;
 using ::varn::testing::game_target;
 using ::varn::testing::kNameField;
 using ::varn::testing::kNameHeader;
@@ -39,7 +40,7 @@ class SessionTickTest : public ::varn::testing::SessionFixture {
  protected:
   std::vector<Point> clicked() const {
     std::vector<Point> points;
-    for (const auto& e : desktop.log) {
+    for (const auto& e : screen.inputs) {
       if (e.kind == "click") points.push_back(e.point);
     }
     return points;
@@ -47,31 +48,31 @@ class SessionTickTest : public ::varn::testing::SessionFixture {
 };
 
 TEST_F(SessionTickTest, InactiveSessionDoesNothing) {
-  desktop.down = {17, 18, 88};
+  screen.hold({17, 18, 88});
   session.tick();
   EXPECT_EQ(session.reason, "Ready.");
   session.start(game_target(), 4, 20);
   session.stop("Stopped by user.");
   session.tick();
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
   EXPECT_EQ(stops.size(), 1u);
 }
 
 TEST_F(SessionTickTest, EmergencyChordComesBeforeTheTargetCheck) {
   session.start(game_target(), 4, 20);
-  desktop.front = WindowIdentity{0x9999, 1};
-  desktop.down = {17, 18, 88};
+  screen.focus_other();
+  screen.hold({17, 18, 88});
   session.tick();
   EXPECT_THAT(stops, ElementsAre("Stopped by user."));
 
   stops.clear();
-  desktop.front = FakeDesktop::kGame;
-  desktop.down.clear();
+  screen.focus_game();
+  screen.hold({});
   session.start(game_target(), 4, 20);
-  desktop.front = WindowIdentity{0x9999, 1};
+  screen.focus_other();
   session.tick();
   EXPECT_THAT(stops, ElementsAre("Focus the captured game window."));
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
 }
 
 TEST_F(SessionTickTest, TimeLimitUnlessUntilSuccess) {
@@ -93,12 +94,11 @@ TEST_F(SessionTickTest, TimeLimitUnlessUntilSuccess) {
 
 TEST_F(SessionTickTest, TimeLimitIsCheckedAgainAfterTheHandlers) {
   session.start(game_target(), 4, 20);
-  arm_name();
-  desktop.patch_seconds = 0.01;  // the handler's own capture takes 10 ms
-  desktop.offered.erase(DesktopOperation::kRegion);
+  arm_name();                  // one handler: it takes its own capture, no shared observation
+  screen.grab_seconds = 0.01;  // the handler's capture takes 10 ms
   tick_at(1019.995);
   EXPECT_THAT(stops, ElementsAre("Time limit reached."));
-  EXPECT_EQ(desktop.inputs("click"), 0);
+  EXPECT_EQ(screen.count("click"), 0);
 }
 
 TEST_F(SessionTickTest, SilentBreakCountsDownAndResumesInTheSameStep) {
@@ -115,10 +115,10 @@ TEST_F(SessionTickTest, SilentBreakCountsDownAndResumesInTheSameStep) {
   tick_at(1000.0);
   tick_at(1000.04);  // the second click: count 2, yet no break splits the pair
   EXPECT_EQ(session.count, 2);
-  EXPECT_EQ(session.break_until, 0);
+  EXPECT_EQ(session.break_until_s, 0);
   tick_at(1000.25);
   EXPECT_EQ(session.reason, "Scheduled break: 90 seconds remaining. No input sent.");
-  EXPECT_EQ(session.break_until, 1090.25);
+  EXPECT_EQ(session.break_until_s, 1090.25);
   tick_at(1000.75);
   EXPECT_EQ(session.reason, "Scheduled break: 90 seconds remaining. No input sent.");
   tick_at(1089.45);
@@ -126,10 +126,10 @@ TEST_F(SessionTickTest, SilentBreakCountsDownAndResumesInTheSameStep) {
   EXPECT_EQ(session.count, 2);
 
   tick_at(1090.25);  // ends the break, draws the next spacing and starts a pair at once
-  EXPECT_EQ(session.break_until, 0);
+  EXPECT_EQ(session.break_until_s, 0);
   EXPECT_EQ(session.next_break, 4);
   EXPECT_EQ(session.count, 3);
-  EXPECT_THAT(desktop.times("click"), ElementsAre(1000.0, 1000.04, 1090.25));
+  EXPECT_THAT(screen.times("click"), ElementsAre(1000.0, 1000.04, 1090.25));
 }
 
 TEST_F(SessionTickTest, SlowBreakKeepsClickingAtTheBreakSpeed) {
@@ -149,20 +149,20 @@ TEST_F(SessionTickTest, SlowBreakKeepsClickingAtTheBreakSpeed) {
   tick_at(1000.25);  // the break lets pairs go on, at the slow rate
   EXPECT_EQ(session.count, 3);
   EXPECT_EQ(session.speed_phase, SpeedPhase::kSlow);
-  EXPECT_EQ(session.period, 1.0);
+  EXPECT_EQ(session.period_s, 1.0);
 }
 
 TEST_F(SessionTickTest, HeldModifierDropsAHalfSentPair) {
   session.start(game_target(), 4, 20);
   tick_at(1000.0);
-  desktop.down.insert(16);  // Shift
+  screen.hold({16});  // Shift
   tick_at(1000.04);
   EXPECT_EQ(session.reason, kWaiting);
   EXPECT_FALSE(session.second);
-  EXPECT_DOUBLE_EQ(session.next, 1000.08);
+  EXPECT_DOUBLE_EQ(session.next_s, 1000.08);
   tick_at(1000.06);  // still held: the wait moves on
-  EXPECT_DOUBLE_EQ(session.next, 1000.1);
-  desktop.down.clear();
+  EXPECT_DOUBLE_EQ(session.next_s, 1000.1);
+  screen.hold({});
   tick_at(1000.09);
   EXPECT_EQ(session.count, 1);
   tick_at(1000.1);
@@ -183,7 +183,7 @@ TEST_P(SecondClickTest, SentUpTo250Ms) {
   session.start(game_target(), 4, 20);
   tick_at(1000.0);
   tick_at(1000.0 + GetParam().late_by);
-  EXPECT_EQ(desktop.inputs("click"), GetParam().sent ? 2 : 1);
+  EXPECT_EQ(screen.count("click"), GetParam().sent ? 2 : 1);
   if (!GetParam().sent) {
     EXPECT_THAT(stops, ElementsAre("Double-click timing was delayed. Stopped rather than sending "
                                    "a late single click."));
@@ -215,28 +215,29 @@ TEST_F(SessionTickTest, CloseWorkerWorksThenTheReopenStartsAtOnce) {
   tick_at(1000.0);
   EXPECT_EQ(session.reason, "Waiting for the known close-store confirmation.");
   EXPECT_EQ(close.ticks, 1);
-  desktop.down.insert(17);  // a held modifier pauses the close worker too
+  screen.hold({17});  // a held modifier pauses the close worker too
   tick_at(1000.01);
   EXPECT_EQ(session.reason, kWaiting);
   EXPECT_EQ(close.ticks, 1);
-  desktop.down.clear();
+  screen.hold({});
 
   close.started_at = 1000.0;
   close.confirmed_at = 1000.25;
-  close.closure_metrics.set("closure_capture_total", 3.25);
-  close.closure_metrics.set("first_closed_observation", 9.0);
+  close.closure_metrics.capture_total_ms = 3.25;
+  close.closure_metrics.first_closed_observation_ms = 9.0;
   tick_at(1000.3);
   EXPECT_FALSE(session.reopen);  // dropped
   EXPECT_EQ(session.restock_close_to_ok_ms, std::optional<double>(250.0));
-  EXPECT_EQ(session.restock_closure_ms.get("closure_capture_total"), std::optional<double>(3.25));
+  ASSERT_TRUE(session.restock_closure_ms);
+  EXPECT_EQ(*session.restock_closure_ms, (ClosureMetrics{3.25, 0, 0, 9.0}));
   EXPECT_EQ(event("close_ok"), 1000.25);
   EXPECT_EQ(event("closed_seen"), 1000.3);
   EXPECT_EQ(event("first_permit"), 1000.3);
   EXPECT_TRUE(session.restock_mode);
-  EXPECT_EQ(session.restock_fast_until, 1002.3);
+  EXPECT_EQ(session.restock_fast_until_s, 1002.3);
   // The first reopen pair: 20 per second with a 20 ms gap.
-  EXPECT_THAT(desktop.times("click"), ElementsAre(1000.3));
-  EXPECT_DOUBLE_EQ(session.next, 1000.32);
+  EXPECT_THAT(screen.times("click"), ElementsAre(1000.3));
+  EXPECT_DOUBLE_EQ(session.next_s, 1000.32);
   tick_at(1000.32);
   EXPECT_EQ(event("first_pair_complete"), 1000.32);
   EXPECT_FALSE(session.first_reopen_pair);
@@ -291,21 +292,21 @@ TEST_F(SessionTickTest, RelistingWorkerInCaptureDoesNotTakeOver) {
   session.loop = std::move(worker);
   tick_at(1000.0);
   EXPECT_EQ(relist.ticks, 0);
-  EXPECT_EQ(desktop.inputs("click"), 1);
+  EXPECT_EQ(screen.count("click"), 1);
 }
 
 TEST_F(SessionTickTest, RelistingWorkerInChargeIgnoresLimitAndModifiers) {
   session.start(game_target(), 4, 20);
   auto worker = std::make_unique<ScriptedRelistWorker>();
   ScriptedRelistWorker& relist = *worker;
-  relist.stage = "sale";
+  relist.stage = RelistStage::kSale;
   session.loop = std::move(worker);
   tick_at(1030.0);
-  desktop.down.insert(16);
+  screen.hold({16});
   tick_at(1030.1);
   EXPECT_TRUE(session.active);
   EXPECT_EQ(relist.ticks, 2);
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
 }
 
 TEST_F(SessionTickTest, RelistingHandBackResetsTheHandlersAndReopens) {
@@ -319,10 +320,10 @@ TEST_F(SessionTickTest, RelistingHandBackResetsTheHandlersAndReopens) {
   retry.next = 1005.0;
   retry.retry_marks.set("first_seen", 998.0);
   auto worker = std::make_unique<ScriptedRelistWorker>();
-  worker->stage = "watch";
+  worker->stage = RelistStage::kWatch;
   worker->answers = {true};
   session.loop = std::move(worker);
-  session.name_result_deadline = 1003.0;
+  session.name_result_deadline_s = 1003.0;
 
   tick_at(1000.0);
   EXPECT_FALSE(name.done);
@@ -331,11 +332,11 @@ TEST_F(SessionTickTest, RelistingHandBackResetsTheHandlersAndReopens) {
   EXPECT_FALSE(retry.cooldown);
   EXPECT_EQ(retry.next, 0);
   EXPECT_TRUE(retry.retry_marks.empty());
-  EXPECT_EQ(session.name_result_deadline, 0);
+  EXPECT_EQ(session.name_result_deadline_s, 0);
   EXPECT_TRUE(session.restock_mode);
   EXPECT_TRUE(session.first_reopen_pair);
-  EXPECT_EQ(session.restock_fast_until, 1002.0);
-  EXPECT_THAT(desktop.times("click"), ElementsAre(1000.0));
+  EXPECT_EQ(session.restock_fast_until_s, 1002.0);
+  EXPECT_THAT(screen.times("click"), ElementsAre(1000.0));
 }
 
 // A relisting run is expected to carry both dialog handlers; one that lacks either still reopens,
@@ -359,13 +360,13 @@ TEST_P(HandBackHandlersTest, ReopensWithWhicheverHandlerIsArmed) {
     retry.next = 1005.0;
   }
   auto worker = std::make_unique<ScriptedRelistWorker>();
-  worker->stage = "watch";
+  worker->stage = RelistStage::kWatch;
   worker->answers = {true};
   session.loop = std::move(worker);
   tick_at(1000.0);
   EXPECT_TRUE(session.active) << session.reason;
   EXPECT_TRUE(session.restock_mode);
-  EXPECT_EQ(desktop.inputs("click"), 1);
+  EXPECT_EQ(screen.count("click"), 1);
   if (GetParam().with_name) {
     EXPECT_FALSE(session.auto_name->done);
   }
@@ -386,14 +387,14 @@ TEST_F(SessionTickTest, RelistingWorkerErrorStopsTheRun) {
   session.start(game_target(), 4, 20);
   auto worker = std::make_unique<ScriptedRelistWorker>();
   ScriptedRelistWorker& relist = *worker;
-  relist.stage = "sale";
+  relist.stage = RelistStage::kSale;
   relist.failure = "Relisting stopped: TO SELL dialog changed.";
   session.loop = std::move(worker);
   tick_at(1000.0);
   EXPECT_THAT(stops, ElementsAre("Relisting stopped: TO SELL dialog changed."));
   tick_at(1000.1);
   EXPECT_EQ(relist.ticks, 1);
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
 }
 
 // The store-name dialog is confirmed, filled and submitted by mouse; then the watch waits 5 s
@@ -402,62 +403,62 @@ TEST_F(SessionTickTest, NameDialogThenTheWatchTimesOut) {
   session.start(game_target(), 4, 20);
   arm_name();
   arm_retry();
-  desktop.show(kNameHeader, dialog_sample());
+  screen.show_patch(kNameHeader, dialog_sample());
   tick_at(1000.0);
   EXPECT_EQ(session.reason, "Store-name dialog detected. Completing the calibrated name step.");
-  EXPECT_EQ(desktop.regions.size(), 1u);  // one observation for both handlers
-  EXPECT_EQ(desktop.patch_calls, 0);
+  // One observation for both handlers, no capture of their own.
+  EXPECT_EQ(screen.grabs(), (std::vector<WindowRect>{{445, 291, 656, 315}}));
   tick_at(1000.01);  // confirmed: the field click
   tick_at(1000.06);  // typing
   tick_at(1000.11);  // OK
-  desktop.hide(kNameHeader);
+  screen.hide_patch(kNameHeader);
   EXPECT_THAT(clicked(), ElementsAre(kNameField, kNameOk));
-  EXPECT_EQ(desktop.inputs("type_name"), 1);
+  EXPECT_EQ(screen.count("type_name"), 1);
   EXPECT_EQ(session.reason, kNameSubmitted);
-  EXPECT_EQ(session.name_result_deadline, 1005.11);
-  EXPECT_EQ(session.name_result_next, 0);
+  EXPECT_EQ(session.name_result_deadline_s, 1005.11);
+  EXPECT_EQ(session.name_result_next_s, 0);
 
   tick_at(1000.12);  // the first own-store check comes at once
-  EXPECT_EQ(desktop.frame_calls, 1);
+  EXPECT_EQ(screen.grabs_of(800, 600), 1);
   tick_at(1000.15);  // not due yet: 50 ms between checks while nothing is seen
-  EXPECT_EQ(desktop.frame_calls, 1);
+  EXPECT_EQ(screen.grabs_of(800, 600), 1);
   tick_at(1000.17);
-  EXPECT_EQ(desktop.frame_calls, 2);
+  EXPECT_EQ(screen.grabs_of(800, 600), 2);
   EXPECT_EQ(session.reason, kNameSubmitted);
   EXPECT_TRUE(stops.empty());
   tick_at(1005.1);
-  EXPECT_EQ(desktop.frame_calls, 3);
+  EXPECT_EQ(screen.grabs_of(800, 600), 3);
   tick_at(1005.11);  // no check due, still the deadline ends the watch
   EXPECT_THAT(stops, ElementsAre(kNotConfirmed));
-  EXPECT_EQ(desktop.frame_calls, 3);
-  EXPECT_EQ(desktop.inputs("click"), 2);  // no permit click after the dialog appeared
+  EXPECT_EQ(screen.grabs_of(800, 600), 3);
+  EXPECT_EQ(screen.count("click"), 2);  // no permit click after the dialog appeared
 }
 
 TEST_F(SessionTickTest, DetectOnlyHandlerStopsTheRun) {
   session.start(game_target(), 4, 20);
   arm_name(/*submit=*/false);
-  desktop.show(kNameHeader, dialog_sample());
+  screen.show_patch(kNameHeader, dialog_sample());
   tick_at(1000.0);
   tick_at(1000.01);
   EXPECT_THAT(stops,
               ElementsAre("Shop setup dialog detected. Stopped; finish the store setup manually."));
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
 }
 
 TEST_F(SessionTickTest, PopupDuringTheWatchResumesClicking) {
   session.start(game_target(), 4, 20);
   AutoName& name = arm_name(true, /*use_enter=*/true);
   AutoRetry& retry = arm_retry();
-  desktop.show(kNameHeader, dialog_sample());
+  screen.show_patch(kNameHeader, dialog_sample());
   tick_at(1000.0);
   tick_at(1000.01);  // typed and Enter in the confirming step
-  desktop.hide(kNameHeader);
+  screen.hide_patch(kNameHeader);
   ASSERT_EQ(session.reason, kNameSubmitted);
 
-  desktop.show(kRetryHeader, other_sample());
+  screen.show_patch(kRetryHeader, other_sample());
   tick_at(1000.02);
   EXPECT_EQ(session.reason, "Varn unavailable after naming. Dismissing the message and retrying.");
-  EXPECT_EQ(session.name_result_deadline, 0);
+  EXPECT_EQ(session.name_result_deadline_s, 0);
   EXPECT_FALSE(name.done);
   EXPECT_EQ(name.reports.size(), 2u);  // the confirmed attempt, filed again by reset
   tick_at(1000.03);                    // the popup's confirming look: OK clicked
@@ -465,10 +466,10 @@ TEST_F(SessionTickTest, PopupDuringTheWatchResumesClicking) {
   EXPECT_THAT(clicked(), ElementsAre(kRetryOk));
   tick_at(1000.04);  // still up
   EXPECT_EQ(session.reason, "Known failure popup: dismissing and waiting. Retries: 1.");
-  desktop.hide(kRetryHeader);
-  const std::size_t regions = desktop.regions.size();
+  screen.hide_patch(kRetryHeader);
+  const int observations = screen.grabs_of(211, 24);
   tick_at(1000.05);  // gone: the same step begins a pair
-  EXPECT_EQ(desktop.regions.size(), regions + 1);
+  EXPECT_EQ(screen.grabs_of(211, 24), observations + 1);
   EXPECT_THAT(clicked(), ElementsAre(kRetryOk, kPermit));
   EXPECT_FALSE(retry.cooldown);
   EXPECT_EQ(retry.retry_marks.get("cleared"), std::optional<double>(1000.05));
@@ -478,13 +479,13 @@ TEST_F(SessionTickTest, NameSubmittedInTheReopenPhaseIsMarked) {
   session.start(game_target(), 4, 20);
   arm_name(true, true);
   session.restock_mode = true;
-  desktop.show(kNameHeader, dialog_sample());
+  screen.show_patch(kNameHeader, dialog_sample());
   tick_at(1000.0);
   tick_at(1000.01);
   EXPECT_EQ(event("first_name_submitted"), 1000.01);
   EXPECT_EQ(event("last_name_submitted"), 1000.01);
   session.auto_name->reset();
-  session.name_result_deadline = 0;
+  session.name_result_deadline_s = 0;
   tick_at(1000.5);
   tick_at(1000.51);
   EXPECT_EQ(event("first_name_submitted"), 1000.01);
@@ -494,11 +495,11 @@ TEST_F(SessionTickTest, NameSubmittedInTheReopenPhaseIsMarked) {
 // The watch is entered only through the name handler, but a watch without one must not fail.
 TEST_F(SessionTickTest, WatchWithoutHandlers) {
   session.start(game_target(), 4, 20);
-  session.name_result_deadline = 1005.0;
+  session.name_result_deadline_s = 1005.0;
   tick_at(1000.0);
   EXPECT_EQ(session.reason, kNameSubmitted);
   arm_retry();
-  desktop.show(kRetryHeader, other_sample());
+  screen.show_patch(kRetryHeader, other_sample());
   tick_at(1000.1);
   EXPECT_EQ(session.reason, "Varn unavailable after naming. Dismissing the message and retrying.");
   EXPECT_TRUE(session.active);
@@ -509,7 +510,7 @@ TEST_F(SessionTickTest, WatchWithoutHandlers) {
 // errors end the run with their text.
 struct WatchChangeCase {
   const char* name;
-  std::function<void(FakeDesktop&)> change;
+  std::function<void(GameScreen&)> change;
   const char* stop;
 };
 
@@ -518,33 +519,30 @@ class WatchChangeTest : public SessionTickTest,
 
 TEST_P(WatchChangeTest, ChangeDuringTheCaptureStopsTheRun) {
   session.start(game_target(), 4, 20);
-  session.name_result_deadline = 1005.0;
-  desktop.during_frame = [this] { GetParam().change(desktop); };
+  session.name_result_deadline_s = 1005.0;
+  bool changed = false;
+  screen.after_grab = [&](const WindowRect&) {
+    if (!std::exchange(changed, true)) GetParam().change(screen);
+  };
   tick_at(1000.0);
-  EXPECT_EQ(desktop.frame_calls, 1);
+  EXPECT_EQ(screen.grabs_of(800, 600), 1);
   EXPECT_THAT(stops, ElementsAre(GetParam().stop));
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Watch, WatchChangeTest,
     ::testing::Values(WatchChangeCase{"StopKeys",
-                                      [](FakeDesktop& d) {
-                                        d.down = {17, 18, 88};
-                                      },
+                                      [](GameScreen& s) { s.hold({17, 18, 88}); },
                                       "Stopped by user."},
                       WatchChangeCase{"PermitCovered",
-                                      [](FakeDesktop& d) {
-                                        d.covered.insert({kPermit.x, kPermit.y});
-                                      },
+                                      [](GameScreen& s) { s.cover(kPermit); },
                                       "Permit position is covered or outside the game."},
                       WatchChangeCase{"FocusLost",
-                                      [](FakeDesktop& d) {
-                                        d.front = WindowIdentity{0x9999, 1};
-                                      },
+                                      [](GameScreen& s) { s.focus_other(); },
                                       "Focus the captured game window."},
                       WatchChangeCase{"BoundsUnreadable",
-                                      [](FakeDesktop& d) { d.failing_rects = 1; },
+                                      [](GameScreen& s) { s.fail("GetWindowRect"); },
                                       "Cannot read game window bounds."}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -553,25 +551,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SessionTickTest, WatchNeedsTwoSightingsInARow) {
   session.start(game_target(), 4, 20);
   AutoName& name = arm_name(true, /*use_enter=*/true);
-  desktop.show(kNameHeader, dialog_sample());
+  screen.show_patch(kNameHeader, dialog_sample());
   tick_at(1000.0);
   tick_at(1000.01);  // typed and Enter in the confirming step
-  desktop.hide(kNameHeader);
+  screen.hide_patch(kNameHeader);
   ASSERT_EQ(session.reason, kNameSubmitted);
 
-  desktop.store_shown = true;
+  show_store(true);
   tick_at(1000.02);  // the first check comes at once
   EXPECT_EQ(session.owner_hits, 1);
-  EXPECT_DOUBLE_EQ(session.name_result_next, 1000.03);
+  EXPECT_DOUBLE_EQ(session.name_result_next_s, 1000.03);
   EXPECT_EQ(name.marks.get("store_seen"), std::optional<double>(1000.02));
-  desktop.store_shown = false;
+  show_store(false);
   tick_at(1000.031);  // gone at the confirming look
   EXPECT_EQ(session.owner_hits, 0);
-  EXPECT_DOUBLE_EQ(session.name_result_next, 1000.081);
+  EXPECT_DOUBLE_EQ(session.name_result_next_s, 1000.081);
   EXPECT_EQ(session.reason, kNameSubmitted);
-  desktop.store_shown = true;
+  show_store(true);
   tick_at(1000.08);  // not due yet
-  EXPECT_EQ(desktop.frame_calls, 2);
+  EXPECT_EQ(screen.grabs_of(800, 600), 2);
   tick_at(1000.082);
   EXPECT_EQ(session.owner_hits, 1);
   EXPECT_EQ(name.marks.get("store_seen"), std::optional<double>(1000.02));  // the first stays
@@ -579,8 +577,8 @@ TEST_F(SessionTickTest, WatchNeedsTwoSightingsInARow) {
   tick_at(1000.093);
   EXPECT_THAT(stops, ElementsAre("Own-store window detected after submitting the name."));
   EXPECT_EQ(name.marks.get("store_verified"), std::optional<double>(1000.093));
-  EXPECT_EQ(desktop.frame_calls, 4);
-  EXPECT_EQ(desktop.inputs("click"), 0);
+  EXPECT_EQ(screen.grabs_of(800, 600), 4);
+  EXPECT_EQ(screen.count("click"), 0);
 }
 
 // With a relisting worker the verified store is the worker's to list in, not the end of the run.
@@ -591,17 +589,17 @@ TEST_F(SessionTickTest, VerifiedStoreBeginsTheRelistingWorker) {
   ScriptedRelistWorker& relist = *worker;
   session.loop = std::move(worker);
   session.restock_mode = true;  // as after a hand-back
-  desktop.show(kNameHeader, dialog_sample());
+  screen.show_patch(kNameHeader, dialog_sample());
   tick_at(1000.0);
   tick_at(1000.01);
-  desktop.hide(kNameHeader);
-  desktop.store_shown = true;
+  screen.hide_patch(kNameHeader);
+  show_store(true);
   tick_at(1000.02);
   tick_at(1000.035);
 
   EXPECT_TRUE(session.active) << session.reason;
   EXPECT_EQ(relist.begins, 1);
-  EXPECT_EQ(session.name_result_deadline, 0);
+  EXPECT_EQ(session.name_result_deadline_s, 0);
   EXPECT_EQ(session.owner_hits, 0);
   EXPECT_EQ(event("store_verified"), 1000.035);
   // The confirmed attempt's record, then the same attempt with the store's marks.
@@ -611,20 +609,20 @@ TEST_F(SessionTickTest, VerifiedStoreBeginsTheRelistingWorker) {
   // From the next step on the worker is in charge.
   tick_at(1000.05);
   EXPECT_EQ(relist.ticks, 1);
-  EXPECT_EQ(desktop.frame_calls, 2);
+  EXPECT_EQ(screen.grabs_of(800, 600), 2);
 }
 
 TEST_F(SessionTickTest, HandlerErrorStopsTheRun) {
   session.start(game_target(), 4, 20);
   arm_name();
-  desktop.show(kNameHeader, dialog_sample());
+  screen.show_patch(kNameHeader, dialog_sample());
   tick_at(1000.0);
-  desktop.covered.insert({kNameField.x, kNameField.y});
+  screen.cover(kNameField);
   tick_at(1000.01);
   EXPECT_THAT(stops, ElementsAre("Game lost focus or the click position is covered."));
   EXPECT_EQ(session.auto_name->stage, NameStage::kField);
   tick_at(1000.1);
-  EXPECT_TRUE(desktop.log.empty());
+  EXPECT_TRUE(screen.inputs.empty());
 }
 
 }  // namespace

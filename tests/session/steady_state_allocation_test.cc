@@ -7,8 +7,8 @@
 #include <new>
 
 #include "session/click_session.h"
+#include "support/desktop/still_desktop.h"
 #include "support/fake_clock.h"
-#include "support/session/fake_desktop.h"
 
 namespace {
 
@@ -48,18 +48,21 @@ namespace varn {
 namespace {
 
 using ::varn::testing::FakeClock;
-using ::varn::testing::FakeDesktop;
+using ::varn::testing::StillDesktop;
+
+// The desktop's own work (system calls, a simulated screen) is not what these tests measure.
+constexpr WindowIdentity kGame = StillDesktop::kGame;
+constexpr WindowRect kGameRect = StillDesktop::kGameRect;
 
 TEST(SteadyStateAllocationTest, PairsAllocateNothingOnceRunning) {
   FakeClock clock;
-  FakeDesktop desktop(clock);
-  desktop.keep_log = false;
+  StillDesktop desktop;
   ClickSession session(desktop, clock.as_clock());
-  session.start(Target(FakeDesktop::kGame, {300, 400}, FakeDesktop::kGameRect), 20, 120);
+  session.start(Target(kGame, {300, 400}, kGameRect), 20, 120);
   session.auto_retry = std::make_unique<AutoRetry>(desktop, *session.target, DialogCalibration{},
                                                    session.stop_keys, clock.as_clock());
   auto step = [&] {
-    clock.set(std::max(clock.now(), session.next));
+    clock.set(std::max(clock.now(), session.next_s));
     if (session.second) {
       session.permit_click();
     } else {
@@ -83,10 +86,9 @@ TEST(SteadyStateAllocationTest, PairsAllocateNothingOnceRunning) {
 // stepped by tick() on a desktop that costs nothing, must not touch the heap.
 TEST(SteadyStateAllocationTest, TicksAllocateNothingOnceRunning) {
   FakeClock clock;
-  FakeDesktop desktop(clock);
-  desktop.keep_log = false;
+  StillDesktop desktop;
   ClickSession session(desktop, clock.as_clock());
-  const Target target(FakeDesktop::kGame, {300, 400}, FakeDesktop::kGameRect);
+  const Target target(kGame, {300, 400}, kGameRect);
   session.start(target, 20, 120);
   session.until_success = true;
   auto poll = [&] {
@@ -111,7 +113,7 @@ TEST(SteadyStateAllocationTest, TicksAllocateNothingOnceRunning) {
   session.auto_retry =
       std::make_unique<AutoRetry>(desktop, target, cal, session.stop_keys, clock.as_clock());
   session.second = false;
-  session.next = clock.now() + 60;
+  session.next_s = clock.now() + 60;
   session.auto_name->next = clock.now() + 60;
   session.auto_retry->next = clock.now() + 60;
   const std::int64_t count = session.count;

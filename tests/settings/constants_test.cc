@@ -41,13 +41,13 @@ TEST(Constants, DefaultShortcutsAndTheirUse) {
   EXPECT_EQ(parse_hotkey(DEFAULT_SHORTCUTS.first).label, "Ctrl+Alt+S");
   EXPECT_EQ(DEFAULT_REOPEN_SHORTCUT, "Ctrl+Alt+R");
   // Every built-in candidate is written as its own canonical label.
-  for (std::string_view c : REOPEN_SHORTCUT_CANDIDATES) EXPECT_EQ(parse_hotkey(c).label, c);
-  for (std::string_view c : LOOP_SHORTCUT_CANDIDATES) EXPECT_EQ(parse_hotkey(c).label, c);
-  EXPECT_EQ(LOOP_SHORTCUT_CANDIDATES.front(), "Ctrl+Alt+L");
-  EXPECT_EQ(parse_hotkey(PICKUP_DEFAULTS.shortcut).label, "Alt+B");
-  EXPECT_EQ(PICKUP_DEFAULTS.rate, 6.0);
-  EXPECT_EQ(CHAT_DEFAULTS.shortcut, "");
-  EXPECT_EQ(CHAT_DEFAULTS.interval, 10.0);
+  for (std::string_view c : kReopenShortcutCandidates) EXPECT_EQ(parse_hotkey(c).label, c);
+  for (std::string_view c : kLoopShortcutCandidates) EXPECT_EQ(parse_hotkey(c).label, c);
+  EXPECT_EQ(kLoopShortcutCandidates.front(), "Ctrl+Alt+L");
+  EXPECT_EQ(parse_hotkey(kPickupDefaults.shortcut).label, "Alt+B");
+  EXPECT_EQ(kPickupDefaults.rate, 6.0);
+  EXPECT_EQ(kChatDefaults.shortcut, "");
+  EXPECT_EQ(kChatDefaults.interval, 10.0);
   EXPECT_THAT(LOOP_KEYS,
               ElementsAre("etc", "cash", "item", "open", "confirm_header", "confirm_ok"));
 }

@@ -186,10 +186,10 @@ TEST_F(DialogCapturesTest, UnreadableFilesGiveNone) {
 
 TEST_F(DialogCapturesTest, ReadsAFileOfExactlyTheCapButNotOneByteMore) {
   const std::string text = dialog_captures_text(kRect, name_cal(), retry_cal());
-  ASSERT_LT(text.size(), DIALOG_CAPTURES_MAX_BYTES);
-  write_file(file(), text + std::string(DIALOG_CAPTURES_MAX_BYTES - text.size(), ' '));
+  ASSERT_LT(text.size(), kDialogCapturesMaxBytes);
+  write_file(file(), text + std::string(kDialogCapturesMaxBytes - text.size(), ' '));
   EXPECT_TRUE(read());
-  write_file(file(), text + std::string(DIALOG_CAPTURES_MAX_BYTES - text.size() + 1, ' '));
+  write_file(file(), text + std::string(kDialogCapturesMaxBytes - text.size() + 1, ' '));
   EXPECT_EQ(read(), std::nullopt);
 }
 
@@ -228,14 +228,14 @@ DialogCalibration calibration_for_size(std::size_t size) {
 }
 
 TEST_F(DialogCapturesTest, WriterRefusesMoreThanTheCapBeforeTouchingTheFolder) {
-  const DialogCalibration at_cap = calibration_for_size(DIALOG_CAPTURES_MAX_BYTES);
-  ASSERT_EQ(dialog_captures_text(kRect, at_cap, {}).size(), DIALOG_CAPTURES_MAX_BYTES);
+  const DialogCalibration at_cap = calibration_for_size(kDialogCapturesMaxBytes);
+  ASSERT_EQ(dialog_captures_text(kRect, at_cap, {}).size(), kDialogCapturesMaxBytes);
   write_dialog_captures(file(), kRect, at_cap, {});
-  EXPECT_EQ(std::filesystem::file_size(file()), DIALOG_CAPTURES_MAX_BYTES);
+  EXPECT_EQ(std::filesystem::file_size(file()), kDialogCapturesMaxBytes);
 
   const std::string before = read_file(file());
-  const DialogCalibration over = calibration_for_size(DIALOG_CAPTURES_MAX_BYTES + 1);
-  ASSERT_EQ(dialog_captures_text(kRect, over, {}).size(), DIALOG_CAPTURES_MAX_BYTES + 1);
+  const DialogCalibration over = calibration_for_size(kDialogCapturesMaxBytes + 1);
+  ASSERT_EQ(dialog_captures_text(kRect, over, {}).size(), kDialogCapturesMaxBytes + 1);
   try {
     write_dialog_captures(file(), kRect, over, {});
     ADD_FAILURE() << "no error";

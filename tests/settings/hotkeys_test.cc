@@ -86,7 +86,7 @@ TEST(ParseHotkey, FileValuesTakeTheirTextForm) {
 // parses to the canonical label, and the label parses back to itself.
 TEST(ParseHotkey, EveryModifierSubsetWithEveryKeyRoundTrips) {
   std::vector<std::pair<std::string, int>> keys;  // (typed name, code)
-  for (char c : CHARACTER_KEYS) keys.emplace_back(std::string(1, c), c);
+  for (char c : kCharacterKeys) keys.emplace_back(std::string(1, c), c);
   for (const KeyName& k : SPECIAL_KEYS) keys.emplace_back(std::string(k.name), k.code);
   ASSERT_EQ(keys.size(), 50u);
   int checked = 0;

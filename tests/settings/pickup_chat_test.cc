@@ -211,15 +211,15 @@ TEST_F(PickupChatFiles, ChatReaderTable) {
 
 TEST_F(PickupChatFiles, ReadsAFileOfExactlyTheCapButNotOneByteMore) {
   const std::string text = R"({"shortcut": "Ctrl+Q", "rate": 12.5})";
-  write_file(pickup(), text + std::string(PICKUP_CHAT_MAX_BYTES - text.size(), ' '));
+  write_file(pickup(), text + std::string(kPickupChatMaxBytes - text.size(), ' '));
   EXPECT_EQ(read_pickup_settings(pickup()), (PickupSettings{"Ctrl+Q", 12.5}));
-  write_file(pickup(), text + std::string(PICKUP_CHAT_MAX_BYTES - text.size() + 1, ' '));
+  write_file(pickup(), text + std::string(kPickupChatMaxBytes - text.size() + 1, ' '));
   EXPECT_EQ(read_pickup_settings(pickup()), (PickupSettings{"Alt+B", 6.0}));
 
   const std::string chat_text = R"({"shortcut": "Ctrl+M", "interval": 20})";
-  write_file(chat(), chat_text + std::string(PICKUP_CHAT_MAX_BYTES - chat_text.size(), '\n'));
+  write_file(chat(), chat_text + std::string(kPickupChatMaxBytes - chat_text.size(), '\n'));
   EXPECT_EQ(read_chat_settings(chat()), (ChatSettings{"Ctrl+M", 20.0}));
-  write_file(chat(), chat_text + std::string(PICKUP_CHAT_MAX_BYTES - chat_text.size() + 1, '\n'));
+  write_file(chat(), chat_text + std::string(kPickupChatMaxBytes - chat_text.size() + 1, '\n'));
   EXPECT_EQ(read_chat_settings(chat()), (ChatSettings{"", 10.0}));
 }
 

@@ -205,7 +205,7 @@ TEST_F(RunJournalTest, RecentReadsOnlyTheLastWindow) {
   const std::string tail = "{\"event\": \"heartbeat\"}\r\n";
   const std::string head = "{\"event\": \"stop\", \"pad\": \"";
   const std::string closing = "\"}\r\n";
-  const std::size_t pad = RunJournal::RECENT_BYTES - tail.size() - closing.size() + 10;
+  const std::size_t pad = RunJournal::kRecentBytes - tail.size() - closing.size() + 10;
   write_file(log(), head + std::string(pad, 'p') + closing + tail);
   RunJournal j = journal();
   EXPECT_THAT(j.recent(), ElementsAre(Json{{"event", "heartbeat"}}));
@@ -213,7 +213,7 @@ TEST_F(RunJournalTest, RecentReadsOnlyTheLastWindow) {
 
   // A line that starts exactly at the window's first byte is read whole.
   const std::string first = "{\"event\": \"stop\", \"n\": 1}\r\n";
-  const std::string middle(RunJournal::RECENT_BYTES - first.size() - tail.size(), ' ');
+  const std::string middle(RunJournal::kRecentBytes - first.size() - tail.size(), ' ');
   write_file(log(), std::string(5000, 'z') + "\n" + first + middle + tail);
   EXPECT_EQ(j.recent().size(), 2u);
   EXPECT_EQ(j.last_stop()->at("n"), 1);

@@ -109,9 +109,9 @@ TEST_F(ShortcutFileTest, ReaderTable) {
 TEST_F(ShortcutFileTest, ReadsAFileOfExactlyTheCapButNotOneByteMore) {
   const std::string text = R"({"toggle": "F8", "stop": "F9", "reopen": "F10", "loop": "F11"})";
   const Loaded stored{{"F8", "F9"}, {"F8", "F9", "F10"}, "F11"};
-  write_file(file(), text + std::string(SHORTCUT_FILE_MAX_BYTES - text.size(), ' '));
+  write_file(file(), text + std::string(kShortcutFileMaxBytes - text.size(), ' '));
   EXPECT_EQ(load(), stored);
-  write_file(file(), text + std::string(SHORTCUT_FILE_MAX_BYTES - text.size() + 1, ' '));
+  write_file(file(), text + std::string(kShortcutFileMaxBytes - text.size() + 1, ' '));
   EXPECT_EQ(load(), kFallbacks);
 }
 
@@ -154,7 +154,7 @@ TEST_F(ShortcutFileTest, SaveWithoutLoopCarriesTheStoredTextUnchanged) {
       {R"({"loop": null})", ""},
       {R"({"toggle": "F1"})", ""},
       {R"(["loop"])", ""},
-      {"{\"loop\": \"Ctrl+K\"" + std::string(SHORTCUT_FILE_MAX_BYTES, ' ') + "}", ""},
+      {"{\"loop\": \"Ctrl+K\"" + std::string(kShortcutFileMaxBytes, ' ') + "}", ""},
   };
   for (const Case& c : cases) {
     write_file(file(), c.before);

@@ -57,9 +57,9 @@ class Win32Desktop : public ::testing::Test {
   }
 
   void SetUp() override {
-    game().command(si::CMD_RESET);
+    game().command(si::kCmdReset);
     ASSERT_TRUE(activate_game());
-    game().command(si::CMD_GEOMETRY);
+    game().command(si::kCmdGeometry);
   }
 
   // desktop.activate of the game. Wine hands the activation to the game's own thread, so the
@@ -125,7 +125,7 @@ TEST_F(Win32Desktop, ForegroundFollowsTheWindowInFrontAndActivateBringsTheGameBa
 }
 
 TEST_F(Win32Desktop, ActivateRestoresAMinimisedGame) {
-  game().command(si::CMD_MINIMIZE);
+  game().command(si::kCmdMinimize);
   ASSERT_TRUE(::IsIconic(reinterpret_cast<HWND>(game().window())));
   EXPECT_TRUE(activate_game());
   EXPECT_FALSE(::IsIconic(reinterpret_cast<HWND>(game().window())));
@@ -146,7 +146,7 @@ TEST_F(Win32Desktop, ActivateOfAClosedWindowIsRefused) {
 }
 
 TEST_F(Win32Desktop, TitleIsTheWindowTextCutTo511Units) {
-  EXPECT_EQ(desktop_.title(game().window()), si::TITLE_UTF8);
+  EXPECT_EQ(desktop_.title(game().window()), si::kTitleUtf8);
   EXPECT_NE(desktop_.title(game().window()).find("MapleStory"), std::string::npos);
 
   OwnWindow long_title({10, 10, 60, 60}, std::wstring(600, L'x'));
@@ -162,8 +162,8 @@ TEST_F(Win32Desktop, RectIsTheOuterRectangleAroundTheClientArea) {
   const Point client = game().client_point(0, 0);
   EXPECT_LE(r.left, client.x);
   EXPECT_LE(r.top, client.y);
-  EXPECT_GE(r.right, client.x + si::CLIENT_WIDTH);
-  EXPECT_GE(r.bottom, client.y + si::CLIENT_HEIGHT);
+  EXPECT_GE(r.right, client.x + si::kClientWidth);
+  EXPECT_GE(r.bottom, client.y + si::kClientHeight);
 
   OwnWindow gone({10, 10, 60, 60}, L"gone");
   gone.destroy();
@@ -179,12 +179,12 @@ TEST_F(Win32Desktop, OwnerIsTheTopLevelWindowUnderThePoint) {
   EXPECT_EQ(desktop_.owner(game().client_point(10, 10)), id());
 
   // Over the child window the point belongs to the child, whose top-level window is the game.
-  const Point over_child = game().client_point(si::CHILD.left + 20, si::CHILD.top + 20);
+  const Point over_child = game().client_point(si::kChild.left + 20, si::kChild.top + 20);
   ASSERT_EQ(reinterpret_cast<std::uintptr_t>(::WindowFromPoint({over_child.x, over_child.y})),
             game().child());
   EXPECT_EQ(desktop_.owner(over_child), id());
 
-  const WindowRect covered = screen_rect(si::GREEN_BLOCK);
+  const WindowRect covered = screen_rect(si::kGreenBlock);
   OwnWindow cover(covered, L"cover", OwnWindow::kTopmostNoActivate);
   EXPECT_EQ(desktop_.owner({covered.left + 5, covered.top + 5}), cover.identity());
   EXPECT_EQ(desktop_.foreground(), id());
@@ -209,7 +209,7 @@ TEST_F(Win32Desktop, ClickLandsInTheWindowAsOneDownAndOneUp) {
 }
 
 TEST_F(Win32Desktop, ClickOnACoveredPointOrBehindAnotherWindowSendsNothing) {
-  const WindowRect covered = screen_rect(si::GREEN_BLOCK);
+  const WindowRect covered = screen_rect(si::kGreenBlock);
   {
     OwnWindow cover(covered, L"cover", OwnWindow::kTopmostNoActivate);
     const Point before = desktop_.cursor();
@@ -302,17 +302,17 @@ TEST_F(Win32Desktop, StoreNameIsTypedTrimmedInChunks) {
 // --- captures ---------------------------------------------------------------------------------
 
 TEST_F(Win32Desktop, RegionReturnsThePaintedPixels) {
-  const WindowRect red = screen_rect(si::RED_BLOCK);
+  const WindowRect red = screen_rect(si::kRedBlock);
   const ScreenFrame inside = desktop_.region(red.left, red.top, red.width(), red.height());
   ASSERT_EQ(inside.width, red.width());
   ASSERT_EQ(inside.height, red.height());
-  EXPECT_TRUE(all_pixels(inside, 0, 0, red.width(), red.height(), rgb(si::RED_BLOCK)));
+  EXPECT_TRUE(all_pixels(inside, 0, 0, red.width(), red.height(), rgb(si::kRedBlock)));
 
   // Ten pixels of background on each side of the block's top-left corner.
   const ScreenFrame corner = desktop_.region(red.left - 10, red.top - 10, 20, 20);
-  EXPECT_TRUE(all_pixels(corner, 0, 0, 20, 10, rgb(si::BACKGROUND)));
-  EXPECT_TRUE(all_pixels(corner, 0, 10, 10, 20, rgb(si::BACKGROUND)));
-  EXPECT_TRUE(all_pixels(corner, 10, 10, 20, 20, rgb(si::RED_BLOCK)));
+  EXPECT_TRUE(all_pixels(corner, 0, 0, 20, 10, rgb(si::kBackground)));
+  EXPECT_TRUE(all_pixels(corner, 0, 10, 10, 20, rgb(si::kBackground)));
+  EXPECT_TRUE(all_pixels(corner, 10, 10, 20, 20, rgb(si::kRedBlock)));
 }
 
 TEST_F(Win32Desktop, FrameIsTheWholeWindowWhileItIsInFront) {
@@ -323,12 +323,12 @@ TEST_F(Win32Desktop, FrameIsTheWholeWindowWhileItIsInFront) {
   const Point client = game().client_point(0, 0);
   const int dx = client.x - r.left;
   const int dy = client.y - r.top;
-  EXPECT_TRUE(all_pixels(frame, dx + si::GREEN_BLOCK.left, dy + si::GREEN_BLOCK.top,
-                         dx + si::GREEN_BLOCK.right, dy + si::GREEN_BLOCK.bottom,
-                         rgb(si::GREEN_BLOCK)));
-  EXPECT_TRUE(all_pixels(frame, dx + si::CHILD.left, dy + si::CHILD.top, dx + si::CHILD.right,
-                         dy + si::CHILD.bottom, rgb(si::CHILD)));
-  EXPECT_EQ(frame.pixel(dx + 5, dy + 5), rgb(si::BACKGROUND));
+  EXPECT_TRUE(all_pixels(frame, dx + si::kGreenBlock.left, dy + si::kGreenBlock.top,
+                         dx + si::kGreenBlock.right, dy + si::kGreenBlock.bottom,
+                         rgb(si::kGreenBlock)));
+  EXPECT_TRUE(all_pixels(frame, dx + si::kChild.left, dy + si::kChild.top, dx + si::kChild.right,
+                         dy + si::kChild.bottom, rgb(si::kChild)));
+  EXPECT_EQ(frame.pixel(dx + 5, dy + 5), rgb(si::kBackground));
 
   OwnWindow front({700, 600, 900, 700}, L"another program");
   try {
@@ -340,24 +340,24 @@ TEST_F(Win32Desktop, FrameIsTheWholeWindowWhileItIsInFront) {
 }
 
 TEST_F(Win32Desktop, PatchSamplesTheGridAroundAPoint) {
-  const si::Block& g = si::GREEN_BLOCK;
+  const si::Block& g = si::kGreenBlock;
   const PatchSample sample =
       desktop_.patch(game().client_point((g.left + g.right) / 2, (g.top + g.bottom) / 2));
   EXPECT_EQ(sample, PatchSample(48, rgb(g)));
 }
 
 TEST_F(Win32Desktop, ClosureCaptureReadsFreshPixelsOnItsOwnThread) {
-  const WindowRect red = screen_rect(si::RED_BLOCK);
+  const WindowRect red = screen_rect(si::kRedBlock);
   std::unique_ptr<ClosureCapture> capture =
       desktop_.closure_capture(red.left, red.top, red.width(), red.height());
   const ScreenFrame first = capture->read();
-  EXPECT_TRUE(all_pixels(first, 0, 0, red.width(), red.height(), rgb(si::RED_BLOCK)));
+  EXPECT_TRUE(all_pixels(first, 0, 0, red.width(), red.height(), rgb(si::kRedBlock)));
 
-  game().command(si::CMD_REPAINT, 1);
+  game().command(si::kCmdRepaint, 1);
   const ScreenFrame second = capture->read();
-  game().command(si::CMD_REPAINT, 0);
-  EXPECT_TRUE(all_pixels(second, 0, 0, red.width(), red.height(), rgb(si::RED_BLOCK_ALTERNATE)));
-  EXPECT_TRUE(all_pixels(first, 0, 0, red.width(), red.height(), rgb(si::RED_BLOCK)));
+  game().command(si::kCmdRepaint, 0);
+  EXPECT_TRUE(all_pixels(second, 0, 0, red.width(), red.height(), rgb(si::kRedBlockAlternate)));
+  EXPECT_TRUE(all_pixels(first, 0, 0, red.width(), red.height(), rgb(si::kRedBlock)));
 
   std::string elsewhere;
   std::thread([&] {

@@ -56,7 +56,7 @@ void store_geometry() {
 template <class Entry>
 void append(std::atomic<std::uint32_t>& count, Entry* log, const Entry& entry) {
   const std::uint32_t n = count.load(std::memory_order_relaxed);
-  if (n >= static_cast<std::uint32_t>(si::MAX_EVENTS)) return;
+  if (n >= static_cast<std::uint32_t>(si::kMaxEvents)) return;
   log[n] = entry;
   count.store(n + 1, std::memory_order_release);
   publish();
@@ -66,8 +66,8 @@ LRESULT CALLBACK child_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   if (message == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(hwnd, &ps);
-    fill(dc, {0, 0, si::CHILD.right - si::CHILD.left, si::CHILD.bottom - si::CHILD.top, si::CHILD.r,
-              si::CHILD.g, si::CHILD.b});
+    fill(dc, {0, 0, si::kChild.right - si::kChild.left, si::kChild.bottom - si::kChild.top,
+              si::kChild.r, si::kChild.g, si::kChild.b});
     ::EndPaint(hwnd, &ps);
     return 0;
   }
@@ -79,14 +79,14 @@ LRESULT CALLBACK game_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(hwnd, &ps);
-      fill(dc, 0, 0, si::CLIENT_WIDTH, si::CLIENT_HEIGHT, si::BACKGROUND);
+      fill(dc, 0, 0, si::kClientWidth, si::kClientHeight, si::kBackground);
       if (red_variant == 0) {
-        fill(dc, si::RED_BLOCK);
+        fill(dc, si::kRedBlock);
       } else {
-        fill(dc, si::RED_BLOCK.left, si::RED_BLOCK.top, si::RED_BLOCK.right, si::RED_BLOCK.bottom,
-             si::RED_BLOCK_ALTERNATE);
+        fill(dc, si::kRedBlock.left, si::kRedBlock.top, si::kRedBlock.right, si::kRedBlock.bottom,
+             si::kRedBlockAlternate);
       }
-      fill(dc, si::GREEN_BLOCK);
+      fill(dc, si::kGreenBlock);
       ::EndPaint(hwnd, &ps);
       return 0;
     }
@@ -109,21 +109,21 @@ LRESULT CALLBACK game_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     case WM_CHAR:
       append(record->chars, record->char_log, static_cast<std::uint16_t>(wparam));
       return 0;
-    case si::CMD_RESET:
+    case si::kCmdReset:
       record->clicks.store(0, std::memory_order_release);
       record->keys.store(0, std::memory_order_release);
       record->chars.store(0, std::memory_order_release);
       return 1;
-    case si::CMD_REPAINT:
+    case si::kCmdRepaint:
       red_variant = static_cast<int>(wparam);
       ::InvalidateRect(hwnd, nullptr, FALSE);
       ::UpdateWindow(hwnd);
       ::GdiFlush();
       return 1;
-    case si::CMD_MINIMIZE:
+    case si::kCmdMinimize:
       ::ShowWindow(hwnd, SW_MINIMIZE);
       return 1;
-    case si::CMD_GEOMETRY:
+    case si::kCmdGeometry:
       store_geometry();
       return 1;
     case WM_DESTROY:
@@ -163,15 +163,15 @@ int wmain(int argc, wchar_t** argv) {
 
   // A captioned window, as the game's is: its outer rectangle is larger than its client area.
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT outer{0, 0, si::CLIENT_WIDTH, si::CLIENT_HEIGHT};
+  RECT outer{0, 0, si::kClientWidth, si::kClientHeight};
   ::AdjustWindowRect(&outer, style, FALSE);
-  game = ::CreateWindowExW(0, game_class.lpszClassName, si::TITLE, style, si::WINDOW_LEFT,
-                           si::WINDOW_TOP, outer.right - outer.left, outer.bottom - outer.top,
+  game = ::CreateWindowExW(0, game_class.lpszClassName, si::kTitle, style, si::kWindowLeft,
+                           si::kWindowTop, outer.right - outer.left, outer.bottom - outer.top,
                            nullptr, nullptr, instance, nullptr);
   if (game == nullptr) return 3;
   child = ::CreateWindowExW(0, child_class.lpszClassName, L"", WS_CHILD | WS_VISIBLE,
-                            si::CHILD.left, si::CHILD.top, si::CHILD.right - si::CHILD.left,
-                            si::CHILD.bottom - si::CHILD.top, game, nullptr, instance, nullptr);
+                            si::kChild.left, si::kChild.top, si::kChild.right - si::kChild.left,
+                            si::kChild.bottom - si::kChild.top, game, nullptr, instance, nullptr);
   if (child == nullptr) return 3;
   ::ShowWindow(game, SW_SHOWNORMAL);
   ::UpdateWindow(game);

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Writes src/settings/case_table.cc: the full Unicode upper-case mapping as compact tables.
 
+Only the tables are generated; their form is declared in src/settings/case_table.h and the
+look-up that reads them is to_upper_full in src/settings/hotkeys.cc.
+
 The shortcut parser upper-cases what the player typed with the full mapping (so "ß" becomes
 "SS" and the dotless "ı" becomes "I"), without locale rules. Python's str.upper() is exactly that
 mapping for its Unicode version, so it is the source here; the program itself needs no Unicode
@@ -74,12 +77,8 @@ def main():
       % unicodedata.unidata_version)
     w("// The full upper-case mapping: ranges of code points that move by one delta, and the code\n")
     w("// points whose upper case is several code points.\n")
-    w('#include "settings/hotkeys.h"\n\n')
-    w("#include <algorithm>\n#include <cstdint>\n#include <iterator>\n\n")
-    w("namespace varn {\nnamespace {\n\n")
-    w("struct UpperRange {\n  char32_t first;\n  char32_t last;\n  std::int32_t delta;\n"
-      "  std::uint8_t stride;\n};\n\n")
-    w("struct UpperSpecial {\n  char32_t code_point;\n  char32_t upper[3];\n};\n\n")
+    w('#include "settings/case_table.h"\n\n')
+    w("namespace varn::case_table {\nnamespace {\n\n")
     w("constexpr UpperRange kRanges[] = {\n")
     for first, last, delta, stride in table:
         w("    {0x%04X, 0x%04X, %d, %d},\n" % (first, last, delta, stride))
@@ -89,44 +88,10 @@ def main():
         padded = out + [0] * (3 - len(out))
         w("    {0x%04X, {%s}},\n" % (cp, ", ".join("0x%04X" % c for c in padded)))
     w("};\n\n")
-    w("""void append_upper(char32_t c, std::u32string& out) {
-  if (c < 0x80) {
-    out.push_back(c >= U'a' && c <= U'z' ? c - 0x20 : c);
-    return;
-  }
-  const auto* special = std::lower_bound(
-      std::begin(kSpecial), std::end(kSpecial), c,
-      [](const UpperSpecial& s, char32_t v) { return s.code_point < v; });
-  if (special != std::end(kSpecial) && special->code_point == c) {
-    for (char32_t u : special->upper) {
-      if (u != 0) out.push_back(u);
-    }
-    return;
-  }
-  const auto* range = std::upper_bound(
-      std::begin(kRanges), std::end(kRanges), c,
-      [](char32_t v, const UpperRange& r) { return v < r.first; });
-  if (range != std::begin(kRanges)) {
-    --range;
-    if (c <= range->last && (c - range->first) % range->stride == 0) {
-      out.push_back(static_cast<char32_t>(static_cast<std::int32_t>(c) + range->delta));
-      return;
-    }
-  }
-  out.push_back(c);
-}
-
-}  // namespace
-
-std::u32string to_upper_full(std::u32string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  for (char32_t c : text) append_upper(c, out);
-  return out;
-}
-
-}  // namespace varn
-""")
+    w("}  // namespace\n\n")
+    w("std::span<const UpperRange> upper_ranges() { return kRanges; }\n")
+    w("std::span<const UpperSpecial> upper_specials() { return kSpecial; }\n\n")
+    w("}  // namespace varn::case_table\n")
 
 
 if __name__ == "__main__":

@@ -221,26 +221,26 @@ class SimLoader final : public win32::Loader {
   std::shared_ptr<win32::User32> load_user32() override {
     std::lock_guard lock(s_.mutex);
     open("user32");
-    for (const char* f : win32::USER32_FUNCTIONS) bind("user32", f);
+    for (const char* f : win32::kUser32Functions) bind("user32", f);
     return std::make_shared<SimUser32>(s_);
   }
   std::shared_ptr<win32::Gdi32> load_gdi32() override {
     std::lock_guard lock(s_.mutex);
     open("gdi32");
-    for (const char* f : win32::GDI32_FUNCTIONS) bind("gdi32", f);
+    for (const char* f : win32::kGdi32Functions) bind("gdi32", f);
     return std::make_shared<SimGdi32>(s_);
   }
   std::shared_ptr<win32::Winmm> load_winmm() override {
     std::lock_guard lock(s_.mutex);
     open("winmm");
-    for (const char* f : win32::WINMM_FUNCTIONS) bind("winmm", f);
+    for (const char* f : win32::kWinmmFunctions) bind("winmm", f);
     return std::make_shared<SimWinmm>(s_);
   }
   std::shared_ptr<win32::Kernel32> load_kernel32() override {
     std::lock_guard lock(s_.mutex);
     open("kernel32");
     open("psapi");
-    for (const auto& lf : win32::KERNEL32_FUNCTIONS) bind(lf.library, lf.function);
+    for (const auto& lf : win32::kKernel32Functions) bind(lf.library, lf.function);
     return std::make_shared<SimKernel32>(s_);
   }
 

@@ -12,10 +12,10 @@ namespace varn::sim {
 namespace {
 
 // Bitmaps larger than this are refused as Windows refuses what it cannot allocate.
-constexpr std::size_t MAX_BITMAP_BYTES = std::size_t{1} << 30;
+constexpr std::size_t kMaxBitmapBytes = std::size_t{1} << 30;
 
 bool fits(int width, int height) {
-  return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 <= MAX_BITMAP_BYTES;
+  return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 <= kMaxBitmapBytes;
 }
 
 bool overlaps_pending(const std::vector<RECT>& pending, const RECT& r) {
@@ -32,9 +32,9 @@ HDC World::State::get_dc(HWND hwnd) {
     set_thread_error(win32::ERROR_INVALID_WINDOW_HANDLE);
     return HDC{};
   }
-  const HDC dc{issue(hwnd ? Issued::window_dc : Issued::screen_dc)};
+  const HDC dc{issue(hwnd ? Issued::kWindowDc : Issued::kScreenDc)};
   DcModel model;
-  model.kind = hwnd ? DcKind::window : DcKind::screen;
+  model.kind = hwnd ? DcKind::kWindow : DcKind::kScreen;
   model.window = hwnd;
   model.thread = std::this_thread::get_id();
   dcs.emplace(dc, model);
@@ -45,7 +45,7 @@ int World::State::release_dc(HWND hwnd, HDC dc) {
   const auto it = dcs.find(dc);
   if (it == dcs.end()) {
     const Issued was = issued_as(dc.value);
-    if (was == Issued::screen_dc || was == Issued::window_dc) {
+    if (was == Issued::kScreenDc || was == Issued::kWindowDc) {
       misuse("ReleaseDC released a device context twice.");
     } else if (dc) {
       misuse("ReleaseDC was given a handle that is not a device context from GetDC.");
@@ -53,7 +53,7 @@ int World::State::release_dc(HWND hwnd, HDC dc) {
     return 0;
   }
   DcModel& model = it->second;
-  if (model.kind == DcKind::memory) {
+  if (model.kind == DcKind::kMemory) {
     misuse("ReleaseDC was given a memory device context; those are deleted with DeleteDC.");
     return 0;
   }
@@ -78,9 +78,9 @@ HDC World::State::create_compatible_dc(HDC dc) {
     set_thread_error(win32::ERROR_INVALID_HANDLE);
     return HDC{};
   }
-  const HDC memory{issue(Issued::memory_dc)};
+  const HDC memory{issue(Issued::kMemoryDc)};
   DcModel model;
-  model.kind = DcKind::memory;
+  model.kind = DcKind::kMemory;
   model.thread = std::this_thread::get_id();
   model.selected = stock_bitmap;
   dcs.emplace(memory, model);
@@ -101,7 +101,7 @@ HBITMAP World::State::create_compatible_bitmap(HDC dc, int width, int height) {
     set_thread_error(win32::ERROR_NOT_ENOUGH_MEMORY);
     return HBITMAP{};
   }
-  const HBITMAP handle{issue(Issued::bitmap)};
+  const HBITMAP handle{issue(Issued::kBitmap)};
   BitmapModel model;
   model.width = width;
   model.height = height;
@@ -132,7 +132,7 @@ HBITMAP World::State::create_dib_section(HDC dc, const win32::BitmapHeader* head
     set_thread_error(win32::ERROR_NOT_ENOUGH_MEMORY);
     return HBITMAP{};
   }
-  const HBITMAP handle{issue(Issued::dib_section)};
+  const HBITMAP handle{issue(Issued::kDibSection)};
   BitmapModel model;
   model.width = width;
   model.height = height;
@@ -178,7 +178,7 @@ HGDIOBJ World::State::select_object(HDC dc, HGDIOBJ object) {
   const auto b = bitmaps.find(object);
   if (!stock && b == bitmaps.end()) {
     const Issued was = issued_as(object.value);
-    if (was == Issued::bitmap || was == Issued::dib_section) {
+    if (was == Issued::kBitmap || was == Issued::kDibSection) {
       misuse("SelectObject was given a bitmap that was deleted.");
     } else {
       misuse("SelectObject was given a handle that is not a bitmap.");
@@ -186,7 +186,7 @@ HGDIOBJ World::State::select_object(HDC dc, HGDIOBJ object) {
     set_thread_error(win32::ERROR_INVALID_HANDLE);
     return HGDIOBJ{};
   }
-  if (d->second.kind != DcKind::memory) {
+  if (d->second.kind != DcKind::kMemory) {
     misuse("A bitmap can be selected only into a memory device context.");
     return HGDIOBJ{};
   }
@@ -218,7 +218,7 @@ BOOL World::State::bit_blt(HDC dest, int x, int y, int width, int height, HDC so
     set_thread_error(win32::ERROR_INVALID_HANDLE);
     return 0;
   }
-  if (d->second.kind != DcKind::memory) {
+  if (d->second.kind != DcKind::kMemory) {
     misuse("BitBlt onto the screen or a window is not modelled.");
     set_thread_error(win32::ERROR_INVALID_PARAMETER);
     return 0;
@@ -246,13 +246,13 @@ BOOL World::State::bit_blt(HDC dest, int x, int y, int width, int height, HDC so
   // A screen or window source: where on the screen its (0, 0) lies.
   std::int64_t origin_x = 0;
   std::int64_t origin_y = 0;
-  const bool from_screen = s->second.kind != DcKind::memory;
+  const bool from_screen = s->second.kind != DcKind::kMemory;
   if (from_screen) {
     if (locked) {
       set_thread_error(win32::ERROR_ACCESS_DENIED);
       return 0;
     }
-    if (s->second.kind == DcKind::window) {
+    if (s->second.kind == DcKind::kWindow) {
       const WindowModel* win = find(s->second.window);
       if (win == nullptr) {
         set_thread_error(win32::ERROR_INVALID_WINDOW_HANDLE);
@@ -317,7 +317,7 @@ int World::State::get_di_bits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, vo
   const auto b = bitmaps.find(bitmap);
   if (b == bitmaps.end()) {
     const Issued was = issued_as(bitmap.value);
-    if (was == Issued::bitmap || was == Issued::dib_section) {
+    if (was == Issued::kBitmap || was == Issued::kDibSection) {
       misuse("GetDIBits was given a bitmap that was deleted.");
     }
     set_thread_error(win32::ERROR_INVALID_HANDLE);
@@ -356,7 +356,7 @@ BOOL World::State::delete_object(HGDIOBJ object) {
   const auto b = bitmaps.find(object);
   if (b == bitmaps.end()) {
     const Issued was = issued_as(object.value);
-    if (was == Issued::bitmap || was == Issued::dib_section) {
+    if (was == Issued::kBitmap || was == Issued::kDibSection) {
       misuse("DeleteObject deleted an object twice.");
     } else if (object) {
       misuse("DeleteObject was given a handle that is not a GDI object.");
@@ -376,9 +376,9 @@ BOOL World::State::delete_dc(HDC dc) {
   const auto d = dcs.find(dc);
   if (d == dcs.end()) {
     const Issued was = issued_as(dc.value);
-    if (was == Issued::memory_dc) {
+    if (was == Issued::kMemoryDc) {
       misuse("DeleteDC deleted a device context twice.");
-    } else if (was == Issued::screen_dc || was == Issued::window_dc) {
+    } else if (was == Issued::kScreenDc || was == Issued::kWindowDc) {
       misuse("DeleteDC was given a device context from GetDC; those are released with ReleaseDC.");
     } else if (dc) {
       misuse("DeleteDC was given a handle that is not a device context.");
@@ -386,7 +386,7 @@ BOOL World::State::delete_dc(HDC dc) {
     set_thread_error(win32::ERROR_INVALID_HANDLE);
     return 0;
   }
-  if (d->second.kind != DcKind::memory) {
+  if (d->second.kind != DcKind::kMemory) {
     misuse("DeleteDC was given a device context from GetDC; those are released with ReleaseDC.");
     return 0;
   }

@@ -10,9 +10,9 @@ namespace varn::sim {
 
 namespace {
 
-constexpr DWORD KEYBOARD_FLAGS = win32::KEYEVENTF_EXTENDEDKEY | win32::KEYEVENTF_KEYUP |
+constexpr DWORD kKeyboardFlags = win32::KEYEVENTF_EXTENDEDKEY | win32::KEYEVENTF_KEYUP |
                                  win32::KEYEVENTF_UNICODE | win32::KEYEVENTF_SCANCODE;
-constexpr DWORD MOUSE_FLAGS = win32::MOUSEEVENTF_MOVE | win32::MOUSEEVENTF_LEFTDOWN |
+constexpr DWORD kMouseFlags = win32::MOUSEEVENTF_MOVE | win32::MOUSEEVENTF_LEFTDOWN |
                               win32::MOUSEEVENTF_LEFTUP | win32::MOUSEEVENTF_RIGHTDOWN |
                               win32::MOUSEEVENTF_RIGHTUP | win32::MOUSEEVENTF_MIDDLEDOWN |
                               win32::MOUSEEVENTF_MIDDLEUP | win32::MOUSEEVENTF_ABSOLUTE;
@@ -33,7 +33,7 @@ std::string record_fault(const win32::Input& in) {
     if (!zero_bytes(bytes + 8 + 20, 4)) return "the mouse record's padding is not zero";
     if (m.time != 0 || m.extra != 0) return "its time or extra information is not zero";
     if (m.data != 0) return "its mouse data is not zero";
-    if ((m.flags & ~MOUSE_FLAGS) != 0 || m.flags == 0) return "its mouse flags are not valid";
+    if ((m.flags & ~kMouseFlags) != 0 || m.flags == 0) return "its mouse flags are not valid";
     if ((m.dx != 0 || m.dy != 0) && (m.flags & win32::MOUSEEVENTF_MOVE) == 0) {
       return "it carries coordinates without a move";
     }
@@ -45,7 +45,7 @@ std::string record_fault(const win32::Input& in) {
       return "the keyboard record's padding or the rest of the union is not zero";
     }
     if (k.time != 0 || k.extra != 0) return "its time or extra information is not zero";
-    if ((k.flags & ~KEYBOARD_FLAGS) != 0) return "its keyboard flags are not valid";
+    if ((k.flags & ~kKeyboardFlags) != 0) return "its keyboard flags are not valid";
     const bool unicode = (k.flags & win32::KEYEVENTF_UNICODE) != 0;
     const bool scan = (k.flags & win32::KEYEVENTF_SCANCODE) != 0;
     if (unicode && (scan || k.vk != 0 || (k.flags & win32::KEYEVENTF_EXTENDEDKEY) != 0)) {

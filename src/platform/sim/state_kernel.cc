@@ -10,10 +10,10 @@ namespace varn::sim {
 namespace {
 
 // The largest period timeBeginPeriod accepts (the maximum timer resolution of Windows).
-constexpr UINT MAX_PERIOD_MS = 1000000;
+constexpr UINT kMaxPeriodMs = 1000000;
 
 // 128 TiB, the user address space of a 64-bit Windows process.
-constexpr std::uint64_t USER_ADDRESS_SPACE = std::uint64_t{1} << 47;
+constexpr std::uint64_t kUserAddressSpace = std::uint64_t{1} << 47;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ bool World::State::own_process(HANDLE process) {
 // winmm
 
 win32::MMRESULT World::State::time_begin_period(UINT period) {
-  if (period == 0 || period > MAX_PERIOD_MS) return win32::TIMERR_NOCANDO;
+  if (period == 0 || period > kMaxPeriodMs) return win32::TIMERR_NOCANDO;
   ++periods[period];
   return win32::TIMERR_NOERROR;
 }
@@ -101,8 +101,8 @@ BOOL World::State::get_process_memory_info(HANDLE process, void* counters, DWORD
     return 0;
   }
   // PROCESS_MEMORY_COUNTERS without the private usage is the smallest record accepted.
-  constexpr DWORD BASIC_SIZE = offsetof(win32::ProcessMemoryCounters, private_usage);
-  if (size < BASIC_SIZE) {
+  constexpr DWORD kBasicSize = offsetof(win32::ProcessMemoryCounters, private_usage);
+  if (size < kBasicSize) {
     set_thread_error(win32::ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
@@ -147,7 +147,7 @@ BOOL World::State::global_memory_status_ex(void* status) {
   m.available = host->available;
   m.page = host->page_total;
   m.availpage = host->page_available;
-  m.total_virtual = host->virtual_total ? host->virtual_total : USER_ADDRESS_SPACE;
+  m.total_virtual = host->virtual_total ? host->virtual_total : kUserAddressSpace;
   m.availvirtual = host->virtual_available;
   m.extended = 0;
   std::memcpy(status, &m, sizeof m);
@@ -181,7 +181,7 @@ HANDLE World::State::open_process(DWORD access, BOOL inherit, DWORD pid) {
     set_thread_error(win32::ERROR_ACCESS_DENIED);
     return HANDLE{};
   }
-  const HANDLE handle{issue(Issued::process)};
+  const HANDLE handle{issue(Issued::kProcess)};
   kernel_handles.emplace(handle, KernelHandleModel{pid});
   return handle;
 }
@@ -202,7 +202,7 @@ BOOL World::State::close_handle(HANDLE handle) {
   if (handle == win32::CURRENT_PROCESS) return 1;  // closing the pseudo-handle does nothing
   const auto it = kernel_handles.find(handle);
   if (it == kernel_handles.end()) {
-    if (issued_as(handle.value) == Issued::process) {
+    if (issued_as(handle.value) == Issued::kProcess) {
       misuse("CloseHandle closed a handle twice.");
     } else if (handle) {
       misuse("CloseHandle was given a value that is not an open handle.");

@@ -12,7 +12,7 @@ namespace varn::sim {
 namespace {
 
 // Where Windows parks a minimised top-level window, and its iconic size.
-constexpr RECT MINIMIZED_RECT{-32000, -32000, -31840, -31972};
+constexpr RECT kMinimizedRect{-32000, -32000, -31840, -31972};
 
 bool contains(const RECT& r, POINT p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -57,11 +57,11 @@ WindowModel& World::State::require(HWND hwnd) {
 
 RECT World::State::current_rect(const WindowModel& w) const {
   switch (w.placement) {
-    case Placement::minimized:
-      return w.parent ? w.normal : MINIMIZED_RECT;
-    case Placement::maximized:
+    case Placement::kMinimized:
+      return w.parent ? w.normal : kMinimizedRect;
+    case Placement::kMaximized:
       return screen;
-    case Placement::normal:
+    case Placement::kNormal:
       break;
   }
   return w.normal;
@@ -69,7 +69,7 @@ RECT World::State::current_rect(const WindowModel& w) const {
 
 bool World::State::drawn(const WindowModel& w) const {
   for (const WindowModel* at = &w; at != nullptr; at = find(at->parent)) {
-    if (!at->visible || at->placement == Placement::minimized) return false;
+    if (!at->visible || at->placement == Placement::kMinimized) return false;
     if (!at->parent) break;
   }
   return true;
@@ -121,10 +121,11 @@ void World::State::destroy(HWND hwnd) {
 
 void World::State::apply_placement(WindowModel& w, Placement placement) {
   if (placement == w.placement) return;
-  if (placement == Placement::minimized) w.restore_maximized = w.placement == Placement::maximized;
+  if (placement == Placement::kMinimized)
+    w.restore_maximized = w.placement == Placement::kMaximized;
   w.placement = placement;
   w.stale = true;
-  if (placement == Placement::minimized && front == w.handle) pass_foreground_from(w.handle);
+  if (placement == Placement::kMinimized && front == w.handle) pass_foreground_from(w.handle);
 }
 
 HWND World::State::window_at(POINT point) const {
@@ -136,7 +137,7 @@ HWND World::State::window_at(POINT point) const {
     HWND next;
     for (HWND h : *level) {
       const WindowModel* w = find(h);
-      if (w == nullptr || !w->visible || w->placement == Placement::minimized) continue;
+      if (w == nullptr || !w->visible || w->placement == Placement::kMinimized) continue;
       const RECT r = intersect(current_rect(*w), clip);
       if (contains(r, point)) {
         next = h;
@@ -194,7 +195,7 @@ void World::State::compose(std::int64_t left, std::int64_t top, int width, int h
       [&](const std::vector<HWND>& siblings, const RECT& clip) {
         for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
           WindowModel* w = find(*it);
-          if (w == nullptr || !w->visible || w->placement == Placement::minimized) continue;
+          if (w == nullptr || !w->visible || w->placement == Placement::kMinimized) continue;
           const RECT r = current_rect(*w);
           const RECT c = intersect(r, clip);
           if (empty(c)) continue;
@@ -325,14 +326,14 @@ int virtual_key_of_scan(unsigned scan, bool extended) {
     }
   }
   // Scan-code set 1, US layout; the keypad as with Num Lock on.
-  static constexpr int BASE[0x59] = {
+  static constexpr int kBase[0x59] = {
       0,    0x1B, '1',  '2',  '3',  '4',  '5',  '6',  '7',  '8',  '9',  '0',  0xBD, 0xBB, 0x08,
       0x09, 'Q',  'W',  'E',  'R',  'T',  'Y',  'U',  'I',  'O',  'P',  0xDB, 0xDD, 0x0D, 0xA2,
       'A',  'S',  'D',  'F',  'G',  'H',  'J',  'K',  'L',  0xBA, 0xDE, 0xC0, 0xA0, 0xDC, 'Z',
       'X',  'C',  'V',  'B',  'N',  'M',  0xBC, 0xBE, 0xBF, 0xA1, 0x6A, 0xA4, 0x20, 0x14, 0x70,
       0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x90, 0x91, 0x67, 0x68, 0x69, 0x6D,
       0x64, 0x65, 0x66, 0x6B, 0x61, 0x62, 0x63, 0x60, 0x6E, 0,    0,    0,    0x7A, 0x7B};
-  return scan < 0x59 ? BASE[scan] : 0;
+  return scan < 0x59 ? kBase[scan] : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -451,13 +452,13 @@ BOOL World::State::set_foreground_window(HWND hwnd) {
   const HWND root = root_of(hwnd);
   if (front == root) return 1;
   switch (policy) {
-    case ForegroundPolicy::allow:
+    case ForegroundPolicy::kAllow:
       front = root;
       bring_to_top(root);
       return 1;
-    case ForegroundPolicy::refuse:
+    case ForegroundPolicy::kRefuse:
       return 0;
-    case ForegroundPolicy::pretend:
+    case ForegroundPolicy::kPretend:
       return 1;
   }
   return 0;
@@ -478,18 +479,18 @@ BOOL World::State::show_window(HWND hwnd, int command) {
     case win32::SW_SHOWNORMAL:
     case win32::SW_SHOWNOACTIVATE:
       w->visible = true;
-      apply_placement(*w, Placement::normal);
+      apply_placement(*w, Placement::kNormal);
       break;
     case win32::SW_SHOWMINIMIZED:
     case win32::SW_MINIMIZE:
     case win32::SW_SHOWMINNOACTIVE:
     case win32::SW_FORCEMINIMIZE:
       w->visible = true;
-      apply_placement(*w, Placement::minimized);
+      apply_placement(*w, Placement::kMinimized);
       break;
     case win32::SW_SHOWMAXIMIZED:
       w->visible = true;
-      apply_placement(*w, Placement::maximized);
+      apply_placement(*w, Placement::kMaximized);
       break;
     case win32::SW_SHOW:
     case win32::SW_SHOWNA:
@@ -498,10 +499,10 @@ BOOL World::State::show_window(HWND hwnd, int command) {
       break;
     case win32::SW_RESTORE:
       w->visible = true;
-      if (w->placement == Placement::minimized) {
-        apply_placement(*w, w->restore_maximized ? Placement::maximized : Placement::normal);
+      if (w->placement == Placement::kMinimized) {
+        apply_placement(*w, w->restore_maximized ? Placement::kMaximized : Placement::kNormal);
       } else {
-        apply_placement(*w, Placement::normal);
+        apply_placement(*w, Placement::kNormal);
       }
       break;
     default:

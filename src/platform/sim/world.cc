@@ -12,8 +12,8 @@ namespace varn::sim {
 
 namespace {
 
-constexpr std::uintptr_t FIRST_HANDLE = 0x10010;
-constexpr std::uintptr_t HANDLE_STEP = 0x10;
+constexpr std::uintptr_t kFirstHandle = 0x10010;
+constexpr std::uintptr_t kHandleStep = 0x10;
 
 // The messages of the system message table that the model knows, with the line end Windows
 // puts after them.
@@ -99,7 +99,7 @@ std::string Call::text() const {
 // State: handles, last error, the serving machinery
 
 World::State::State() : messages(default_messages()) {
-  stock_bitmap = HGDIOBJ{issue(Issued::stock)};
+  stock_bitmap = HGDIOBJ{issue(Issued::kStock)};
   user32 = make_sim_user32(*this);
   gdi32 = make_sim_gdi32(*this);
   winmm = make_sim_winmm(*this);
@@ -108,23 +108,23 @@ World::State::State() : messages(default_messages()) {
 }
 
 std::uintptr_t World::State::issue(Issued kind) {
-  while (issued_as(next_handle) != Issued::none) next_handle += HANDLE_STEP;
+  while (issued_as(next_handle) != Issued::kNone) next_handle += kHandleStep;
   const std::uintptr_t value = next_handle;
-  next_handle += HANDLE_STEP;
+  next_handle += kHandleStep;
   claim(value, kind);
   return value;
 }
 
 Issued World::State::issued_as(std::uintptr_t value) const {
-  if (value < FIRST_HANDLE || (value - FIRST_HANDLE) % HANDLE_STEP != 0) return Issued::none;
-  const std::size_t at = (value - FIRST_HANDLE) / HANDLE_STEP;
-  return at < issued.size() ? issued[at] : Issued::none;
+  if (value < kFirstHandle || (value - kFirstHandle) % kHandleStep != 0) return Issued::kNone;
+  const std::size_t at = (value - kFirstHandle) / kHandleStep;
+  return at < issued.size() ? issued[at] : Issued::kNone;
 }
 
 void World::State::claim(std::uintptr_t value, Issued kind) {
-  if (value < FIRST_HANDLE || (value - FIRST_HANDLE) % HANDLE_STEP != 0) return;
-  const std::size_t at = (value - FIRST_HANDLE) / HANDLE_STEP;
-  if (at >= issued.size()) issued.resize(at + 1, Issued::none);
+  if (value < kFirstHandle || (value - kFirstHandle) % kHandleStep != 0) return;
+  const std::size_t at = (value - kFirstHandle) / kHandleStep;
+  if (at >= issued.size()) issued.resize(at + 1, Issued::kNone);
   issued[at] = kind;
 }
 
@@ -187,7 +187,7 @@ void World::set_screen(win32::RECT screen) {
   }
   state_->screen = screen;
   for (auto& [handle, w] : state_->windows) {
-    if (w.placement == Placement::maximized) w.stale = true;
+    if (w.placement == Placement::kMaximized) w.stale = true;
   }
 }
 
@@ -228,9 +228,9 @@ HWND World::create_window(WindowSpec request) {
       throw ValueError("A reused window handle must not name a live object.");
     }
     handle = request.handle;
-    s.claim(handle.value, Issued::window);
+    s.claim(handle.value, Issued::kWindow);
   } else {
-    handle = HWND{s.issue(Issued::window)};
+    handle = HWND{s.issue(Issued::kWindow)};
   }
   WindowModel model;
   model.handle = handle;
@@ -448,11 +448,6 @@ int World::timer_requests(win32::UINT period_ms) const {
 void World::set_process(std::uint32_t pid, ProcessState state) {
   std::lock_guard lock(state_->mutex);
   state_->processes[pid] = state;
-}
-
-void World::remove_process(std::uint32_t pid) {
-  std::lock_guard lock(state_->mutex);
-  state_->processes.erase(pid);
 }
 
 void World::set_host_processes(bool on) {

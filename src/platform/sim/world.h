@@ -74,13 +74,13 @@ struct WindowSpec {
   bool elevated = false;  // runs at a higher privilege: input is swallowed while it is in front
 };
 
-enum class Placement { normal, minimized, maximized };
+enum class Placement { kNormal, kMinimized, kMaximized };
 
 // What SetForegroundWindow does for a window that is not already in front.
 enum class ForegroundPolicy {
-  allow,    // brings it to the front
-  refuse,   // returns 0; the window in front stays
-  pretend,  // returns non-zero, yet the window in front stays (another window keeps the focus)
+  kAllow,    // brings it to the front
+  kRefuse,   // returns 0; the window in front stays
+  kPretend,  // returns non-zero, yet the window in front stays (another window keeps the focus)
 };
 
 struct ProcessState {
@@ -216,7 +216,6 @@ class World {
   // --- kernel32 / psapi -----------------------------------------------------------------------
   // Processes the model knows besides the program itself and the owners of windows (which run).
   void set_process(std::uint32_t pid, ProcessState state);
-  void remove_process(std::uint32_t pid);
   // With this on, OpenProcess and WaitForSingleObject look up the pids that the model does not
   // know among this machine's processes: a running process runs, one that has exited but has not
   // been reaped (a zombie) has ended with its object still held, and a free pid names no process.

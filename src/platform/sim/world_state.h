@@ -43,7 +43,7 @@ struct WindowModel {
   std::uint32_t thread = 0;
   std::u16string title;
   RECT normal{};  // the normal placement's rectangle
-  Placement placement = Placement::normal;
+  Placement placement = Placement::kNormal;
   bool restore_maximized = false;  // a minimised window that was maximised restores maximised
   bool visible = true;
   bool elevated = false;
@@ -55,10 +55,10 @@ struct WindowModel {
   bool stale = true;
 };
 
-enum class DcKind { screen, window, memory };
+enum class DcKind { kScreen, kWindow, kMemory };
 
 struct DcModel {
-  DcKind kind = DcKind::screen;
+  DcKind kind = DcKind::kScreen;
   HWND window;             // the window given to GetDC (null for the screen)
   std::thread::id thread;  // the thread that obtained or created it
   HGDIOBJ selected;        // memory DCs: the selected bitmap (the stock bitmap at first)
@@ -92,15 +92,15 @@ struct KernelHandleModel {
 // What a handle value was issued as; kept for every issued value so that a second delete or
 // release is told apart from a wrong handle without keeping the dead objects.
 enum class Issued : std::uint8_t {
-  none,
-  window,
-  screen_dc,
-  window_dc,
-  memory_dc,
-  bitmap,
-  dib_section,
-  process,
-  stock,
+  kNone,
+  kWindow,
+  kScreenDc,
+  kWindowDc,
+  kMemoryDc,
+  kBitmap,
+  kDibSection,
+  kProcess,
+  kStock,
 };
 
 struct HookEntry {
@@ -127,7 +127,7 @@ struct World::State {
   std::unordered_map<HWND, WindowModel> windows;
   std::vector<HWND> top_level;  // topmost first
   HWND front;                   // the foreground window (null: none)
-  ForegroundPolicy policy = ForegroundPolicy::allow;
+  ForegroundPolicy policy = ForegroundPolicy::kAllow;
   bool locked = false;
 
   // --- cursor and keys

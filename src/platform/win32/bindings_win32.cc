@@ -126,7 +126,7 @@ class RealUser32 final : public RealLibrary<User32> {
     HMODULE m = open("user32");
     std::size_t i = 0;
     auto next = [&](auto& fn) {
-      fn = resolve<std::decay_t<decltype(fn)>>(m, "user32", USER32_FUNCTIONS[i++]);
+      fn = resolve<std::decay_t<decltype(fn)>>(m, "user32", kUser32Functions[i++]);
     };
     next(get_foreground_window_);
     next(is_window_);
@@ -217,7 +217,7 @@ class RealGdi32 final : public RealLibrary<Gdi32> {
     HMODULE m = open("gdi32");
     std::size_t i = 0;
     auto next = [&](auto& fn) {
-      fn = resolve<std::decay_t<decltype(fn)>>(m, "gdi32", GDI32_FUNCTIONS[i++]);
+      fn = resolve<std::decay_t<decltype(fn)>>(m, "gdi32", kGdi32Functions[i++]);
     };
     next(create_compatible_dc_);
     next(create_compatible_bitmap_);
@@ -275,8 +275,8 @@ class RealWinmm final : public RealLibrary<Winmm> {
  public:
   RealWinmm() {
     HMODULE m = open("winmm");
-    begin_ = resolve<PeriodFn>(m, "winmm", WINMM_FUNCTIONS[0]);
-    end_ = resolve<PeriodFn>(m, "winmm", WINMM_FUNCTIONS[1]);
+    begin_ = resolve<PeriodFn>(m, "winmm", kWinmmFunctions[0]);
+    end_ = resolve<PeriodFn>(m, "winmm", kWinmmFunctions[1]);
   }
   MMRESULT timeBeginPeriod(UINT period_ms) override { return keep<MMRESULT>(begin_(period_ms)); }
   MMRESULT timeEndPeriod(UINT period_ms) override { return keep<MMRESULT>(end_(period_ms)); }
@@ -298,7 +298,7 @@ class RealKernel32 final : public RealLibrary<Kernel32> {
     };
     std::size_t i = 0;
     auto next = [&](auto& fn) {
-      const LibraryFunction& lf = KERNEL32_FUNCTIONS[i++];
+      const LibraryFunction& lf = kKernel32Functions[i++];
       fn = resolve<std::decay_t<decltype(fn)>>(module(lf.library), lf.library, lf.function);
     };
     next(get_current_process_);

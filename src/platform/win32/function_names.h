@@ -7,7 +7,7 @@
 
 namespace varn::win32 {
 
-inline constexpr std::array<const char*, 17> USER32_FUNCTIONS{
+inline constexpr std::array<const char*, 17> kUser32Functions{
     "GetForegroundWindow", "IsWindow",       "GetWindowThreadProcessId",
     "GetWindowTextW",      "GetWindowRect",  "GetCursorPos",
     "WindowFromPoint",     "GetAncestor",    "GetAsyncKeyState",
@@ -15,19 +15,19 @@ inline constexpr std::array<const char*, 17> USER32_FUNCTIONS{
     "ShowWindow",          "GetDC",          "ReleaseDC",
     "SetProcessDPIAware",  "GetGuiResources"};
 
-inline constexpr std::array<const char*, 9> GDI32_FUNCTIONS{
+inline constexpr std::array<const char*, 9> kGdi32Functions{
     "CreateCompatibleDC", "CreateCompatibleBitmap", "CreateDIBSection",
     "GdiFlush",           "SelectObject",           "BitBlt",
     "GetDIBits",          "DeleteObject",           "DeleteDC"};
 
-inline constexpr std::array<const char*, 2> WINMM_FUNCTIONS{"timeBeginPeriod", "timeEndPeriod"};
+inline constexpr std::array<const char*, 2> kWinmmFunctions{"timeBeginPeriod", "timeEndPeriod"};
 
 // kernel32 and psapi are opened first (in that order), then these are bound in this order.
 struct LibraryFunction {
   const char* library;
   const char* function;
 };
-inline constexpr std::array<LibraryFunction, 7> KERNEL32_FUNCTIONS{{
+inline constexpr std::array<LibraryFunction, 7> kKernel32Functions{{
     {"kernel32", "GetCurrentProcess"},
     {"psapi", "GetProcessMemoryInfo"},
     {"kernel32", "GlobalMemoryStatusEx"},

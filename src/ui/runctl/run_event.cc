@@ -71,7 +71,7 @@ Json run_event(const RunEventFacts& facts, const ClickSession& session) {
   event["name_stage"] = !name        ? std::string("none")
                         : name->done ? std::string("done")
                                      : std::string(stage_text(name->stage));
-  event["loop_stage"] = loop ? loop->stage : std::string("none");
+  event["loop_stage"] = loop ? std::string(stage_text(loop->stage)) : std::string("none");
   event["loop_cycles"] = loop ? loop->cycles : 0;
   event["name_hits"] = name ? name->hits : 0;
   event["retry_hits"] = retry ? retry->hits : 0;
@@ -99,7 +99,7 @@ RunSample run_sample(const ClickSession& session) {
     sample.popup_retries = retry->retries;
     sample.popup_cooldown = retry->cooldown;
   }
-  if (session.loop) sample.loop_stage = session.loop->stage;
+  if (session.loop) sample.loop_stage = stage_text(session.loop->stage);
   return sample;
 }
 

@@ -17,8 +17,8 @@ std::string plain_text(const Json& value) {
 }  // namespace
 
 Json elapsed_value(const ClickSession& session) {
-  if (session.started == 0) return 0;
-  return round_to(std::max(0.0, session.clock() - session.started), 1);
+  if (session.started_s == 0) return 0;
+  return round_to(std::max(0.0, session.clock() - session.started_s), 1);
 }
 
 Json record_fields(const ClickSession& session, std::string_view version) {

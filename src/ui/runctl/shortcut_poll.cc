@@ -7,7 +7,7 @@ namespace varn::ui {
 ShortcutsInForce ShortcutsInForce::defaults() {
   return {
       action_hotkeys(DEFAULT_SHORTCUTS.first, DEFAULT_SHORTCUTS.second, DEFAULT_REOPEN_SHORTCUT),
-      parse_hotkey(LOOP_SHORTCUT_CANDIDATES[0]), parse_hotkey(PICKUP_DEFAULTS.shortcut),
+      parse_hotkey(kLoopShortcutCandidates[0]), parse_hotkey(kPickupDefaults.shortcut),
       std::nullopt};
 }
 

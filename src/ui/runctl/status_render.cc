@@ -11,7 +11,7 @@ namespace varn::ui {
 namespace {
 
 bool closing(const ClickSession& session) {
-  return session.active && session.reopen && session.reopen->stage == "closed";
+  return session.active && session.reopen && session.reopen->stage == CloseStage::kClosed;
 }
 
 void append_upper(std::string& out, std::string_view text) {
@@ -23,7 +23,7 @@ void counter_line(ClickSession& session, std::string_view word, std::string& out
   append_int(out, session.count);
   if (session.active && session.chat_mode) {
     out += " message sequences | CHAT REPEAT | every ";
-    append_general(out, session.chat_interval);
+    append_general(out, session.chat_interval_s);
     out += "s";
     return;
   }
@@ -58,8 +58,8 @@ void progress_line(const ClickSession& session, std::string_view word, std::stri
     out += "Not running. Settings apply at the next Start.";
   } else if (!session.break_config.enabled) {
     out += "Scheduled breaks are off for this run.";
-  } else if (session.break_until != 0) {
-    const double left = std::ceil(session.break_until - session.clock());
+  } else if (session.break_until_s != 0) {
+    const double left = std::ceil(session.break_until_s - session.clock());
     out += word;
     out += ": ";
     append_int(out, static_cast<std::int64_t>(std::max(0.0, left)));
@@ -89,14 +89,14 @@ std::string_view status_word(const ClickSession& session, std::string& buffer) {
     buffer += "STOPPED";
   } else if (session.loop) {
     buffer += "LOOP: ";
-    append_upper(buffer, session.loop->stage);
+    append_upper(buffer, stage_text(session.loop->stage));
   } else if (session.chat_mode) {
     buffer += "CHAT REPEAT";
   } else if (session.pickup_mode) {
     buffer += "PICKUP";
   } else if (session.reopen) {
     buffer += "CLOSING STORE";
-  } else if (session.break_until == 0) {
+  } else if (session.break_until_s == 0) {
     buffer += "RUNNING";
   } else {
     buffer += session.break_config.slow_enabled ? "SLOW BREAK" : "PAUSED BREAK";

@@ -119,7 +119,7 @@ struct RunControlCalls {
 // lower them to reach the refusals with valid data.
 struct SettingsSizeLimits {
   std::size_t loop_settings = kLoopSettingsMaxBytes;
-  std::size_t dialog_captures = DIALOG_CAPTURES_MAX_BYTES;
+  std::size_t dialog_captures = kDialogCapturesMaxBytes;
 };
 
 // The three kinds of run that `start` begins.

@@ -5,7 +5,7 @@
 //   class MyTest : public RelistFixture {};
 //   TEST_F(MyTest, Something) {
 //     RelistLoop& loop = begun_loop();        // store in setup look, worker begun at "etc"
-//     EXPECT_TRUE(step_until(loop, [&] { return loop.stage == "watch"; }, 3));
+//     EXPECT_TRUE(step_until(loop, [&] { return loop.stage == RelistStage::kWatch; }, 3));
 //   }
 #pragma once
 
@@ -107,7 +107,7 @@ class RelistFixture : public ::testing::Test {
 
   bool step_to(RelistLoop& loop, const std::string& stage, double seconds = 3) {
     return step_until(
-        loop, [&] { return loop.stage == stage; }, seconds);
+        loop, [&] { return stage_text(loop.stage) == stage; }, seconds);
   }
 
   // Steps until the worker fails or `seconds` pass; the failure's sentence, or "".

@@ -6,8 +6,8 @@
 
 #include "automations/sale_dialog.h"
 #include "automations/sale_mask.h"
-#include "support/recognition/frame_paint.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/frame_paint.h"
+#include "reference/reference_renderer.h"
 
 namespace varn::testing {
 namespace {
@@ -389,13 +389,13 @@ void RelistGame::paint_store(ScreenFrame& frame) const {
 }
 
 void RelistGame::paint_confirmation(ScreenFrame& frame) const {
-  reference::fill(frame, kConfirmPanel, reference::PANEL_BLUE);
+  reference::fill(frame, kConfirmPanel, reference::kPanelBlue);
   for (int i = 0; i < 5; ++i) {
     reference::fill(frame, {kConfirmHeader.x - 48 + i * 20, kConfirmHeader.y - 5, 12 + 2 * i, 10},
-                    reference::LABEL_CREAM);
+                    reference::kLabelCream);
   }
-  reference::fill(frame, kConfirmOk, reference::BUTTON_ORANGE);
-  label(frame, kConfirmOk, reference::TEXT_WHITE, 2);
+  reference::fill(frame, kConfirmOk, reference::kButtonOrange);
+  label(frame, kConfirmOk, reference::kTextWhite, 2);
 }
 
 void RelistGame::paint(sim::Surface& content) const {

@@ -17,10 +17,9 @@ PanelBox ok_box(Point ok) { return {ok.x - 28, ok.y - 13, 57, 26}; }
 
 }  // namespace
 
-ReopenScene::ReopenScene(ScreenDesktop& desktop, FakeClock& clock)
-    : desktop_(desktop), clock_(clock) {
-  desktop_.before_grab = [this] { paint(); };
-  desktop_.on_input = [this](const ScreenInput& input) { on_input(input); };
+ReopenScene::ReopenScene(GameScreen& screen, FakeClock& clock) : screen_(screen), clock_(clock) {
+  screen_.before_grab = [this] { paint(); };
+  screen_.on_input = [this](const GameInput& input) { on_input(input); };
 }
 
 bool ReopenScene::store_visible() const {
@@ -37,8 +36,8 @@ reference::ShopDialogLayout ReopenScene::message_layout() const {
 }
 
 StorePoints ReopenScene::store_points() {
-  const WindowRect& r = desktop_.game_rect;
-  const OwnerStoreMatch m = detect_owner_store(desktop_.frame(ScreenDesktop::kGame));
+  const WindowRect r = screen_.desktop.rect(GameScreen::kGame.handle);
+  const OwnerStoreMatch m = detect_owner_store(screen_.desktop.frame(GameScreen::kGame));
   return {{r.left + m.button.x, r.top + m.button.y}, {r.left + m.sold.x, r.top + m.sold.y}};
 }
 
@@ -46,17 +45,17 @@ void ReopenScene::paint() {
   const std::pair<bool, bool> now{store_visible(), message_visible()};
   if (painted_ == now) return;
   painted_ = now;
-  const WindowRect& r = desktop_.game_rect;
-  fill_rect(desktop_.screen, r.left, r.top, r.right, r.bottom, kGameScene);
+  ScreenFrame& picture = screen_.picture;
+  fill_rect(picture, 0, 0, picture.width, picture.height, kGameScene);
   if (now.first) {
-    reference::render_owner_store(reference::OwnerStore::kFirst, 1.0, store_at, desktop_.screen);
+    reference::render_owner_store(reference::OwnerStore::kFirst, 1.0, store_at, picture);
   }
   if (now.second) {
-    reference::render_shop_dialog(reference::ShopDialog::kClose, 1.0, message_at, desktop_.screen);
+    reference::render_shop_dialog(reference::ShopDialog::kClose, 1.0, message_at, picture);
   }
 }
 
-void ReopenScene::on_input(const ScreenInput& input) {
+void ReopenScene::on_input(const GameInput& input) {
   paint();
   if (input.kind == "click" && store_visible() && !close_clicked_at &&
       inside(reference::owner_store_layout(reference::OwnerStore::kFirst, 1.0, store_at).button,

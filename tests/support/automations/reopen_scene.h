@@ -1,12 +1,12 @@
 // A small game for the close-and-reopen tests, painted with the reference renderer into a
-// ScreenDesktop: the player's own store window, which a click on Close Store answers with the
+// GameScreen's picture: the player's own store window, which a click on Close Store answers with the
 // close-store confirmation, and the confirmation, which its OK button or Enter answers by
 // closing, the store window leaving a moment later. The screen is repainted before every grab
 // for the fake clock's time, so the recognisers see the game as it is at that moment.
 //
-//   ReopenScene scene(desktop, clock);
+//   ReopenScene scene(screen, clock);
 //   StorePoints store = scene.store_points();        // recognised on screen, as the window does
-//   CloseReopen worker(desktop, target, store, keys, clock.as_clock());
+//   CloseReopen worker(screen.desktop, target, store, keys, clock.as_clock());
 //   while (!worker.tick()) clock.advance(0.001);
 //   EXPECT_TRUE(scene.confirmed_at);
 #pragma once
@@ -14,15 +14,15 @@
 #include <optional>
 
 #include "automations/close_reopen.h"
-#include "support/automations/screen_desktop.h"
+#include "reference/reference_renderer.h"
+#include "support/desktop/game_screen.h"
 #include "support/fake_clock.h"
-#include "support/recognition/reference_renderer.h"
 
 namespace varn::testing {
 
 class ReopenScene {
  public:
-  ReopenScene(ScreenDesktop& desktop, FakeClock& clock);
+  ReopenScene(GameScreen& screen, FakeClock& clock);
 
   // --- What the test sets (before the first grab) ---
   Point store_at{820, 420};     // top-left of the store window, screen pixels
@@ -48,9 +48,9 @@ class ReopenScene {
   void paint();
 
  private:
-  void on_input(const ScreenInput& input);
+  void on_input(const GameInput& input);
 
-  ScreenDesktop& desktop_;
+  GameScreen& screen_;
   FakeClock& clock_;
   std::optional<std::pair<bool, bool>> painted_;  // (store, message) of the last paint
 };

@@ -9,7 +9,7 @@
 
 #include "core/rounding.h"
 #include "recognition/feature_tables.h"
-#include "support/recognition/frame_paint.h"
+#include "reference/frame_paint.h"
 
 namespace varn::testing {
 

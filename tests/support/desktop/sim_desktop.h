@@ -100,8 +100,8 @@ inline void expect_shows(const sim::World& world, const ScreenFrame& f, int left
 }
 
 struct SimDesktop {
-  static constexpr std::uint32_t GAME_PID = 4242;
-  static constexpr win32::RECT GAME_RECT{100, 50, 900, 650};
+  static constexpr std::uint32_t kGamePid = 4242;
+  static constexpr win32::RECT kGameRect{100, 50, 900, 650};
 
   sim::World world;
   win32::HWND game;
@@ -111,8 +111,8 @@ struct SimDesktop {
 
   SimDesktop()
       : game(world.create_window(
-            {.pid = GAME_PID, .title = u"MapleStory", .rect = GAME_RECT, .fill = {20, 40, 60}})),
-        game_id{game.value, GAME_PID},
+            {.pid = kGamePid, .title = u"MapleStory", .rect = kGameRect, .fill = {20, 40, 60}})),
+        game_id{game.value, kGamePid},
         desktop(world.loader(), exit_hooks) {
     world.set_foreground(game);
     world.set_cursor({0, 0});

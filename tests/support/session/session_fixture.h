@@ -1,11 +1,12 @@
-// A click session on a FakeDesktop with a fake clock and scripted draws, plus the calibrations
-// and scripted workers the session tests arm it with.
+// A click session on the real Desktop over a simulated game window (GameScreen), with a fake
+// clock and scripted draws, plus the calibrations and scripted workers the session tests arm it
+// with.
 //
 //   class MyTest : public SessionFixture {};
 //   TEST_F(MyTest, Something) {
 //     session.start(game_target(), 4, 20);
-//     arm_handlers();                  // AutoName and AutoRetry on this desktop
-//     desktop.show(kNameHeader, dialog_sample());
+//     arm_name();                      // AutoName on this desktop
+//     screen.show_patch(kNameHeader, dialog_sample());
 //     session.tick();
 //   }
 #pragma once
@@ -19,10 +20,14 @@
 #include <vector>
 
 #include "core/error.h"
+#include "desktop/desktop.h"
+#include "reference/frame_paint.h"
+#include "reference/reference_renderer.h"
 #include "session/click_session.h"
+#include "support/desktop/game_screen.h"
 #include "support/fake_clock.h"
 #include "support/scripted_random.h"
-#include "support/session/fake_desktop.h"
+#include "support/session/patch_samples.h"
 
 namespace varn::testing {
 
@@ -36,7 +41,11 @@ inline constexpr Point kRetryOk{600, 360};
 // The codes of the default emergency-stop shortcut, Ctrl+Alt+X.
 inline const std::vector<int> kStopKeys{17, 18, 88};
 
-inline Target game_target() { return Target(FakeDesktop::kGame, kPermit, FakeDesktop::kGameRect); }
+inline Target game_target() {
+  const win32::RECT r = GameScreen::kRect;
+  return Target(GameScreen::kGame, kPermit, {r.left, r.top, r.right, r.bottom});
+}
+
 
 inline DialogCalibration name_calibration() {
   DialogCalibration cal;
@@ -102,7 +111,7 @@ class ScriptedRelistWorker : public RelistWorker {
   }
   void begin() override {
     ++begins;
-    stage = "sale";
+    stage = RelistStage::kSale;
   }
 
   std::deque<bool> answers;
@@ -114,7 +123,7 @@ class ScriptedRelistWorker : public RelistWorker {
 // Public, so tables of cases can set the session up through it.
 class SessionFixture : public ::testing::Test {
  public:
-  SessionFixture() : desktop(clock), session(desktop, clock.as_clock()) {
+  SessionFixture() : screen(clock), desktop(screen.desktop), session(desktop, clock.as_clock()) {
     session.pick_break = breaks.as_function<std::int64_t, std::int64_t>();
     session.pick_rate = rates.as_function<double, double>();
     session.on_stop = [this](const std::string& reason) { stops.push_back(reason); };
@@ -134,6 +143,21 @@ class SessionFixture : public ::testing::Test {
     return *session.auto_retry;
   }
 
+  // The player's own store window in the game (its top-left 200, 120 inside the window), drawn
+  // with the reference renderer so the real recogniser finds it; false paints the game's blank
+  // back over it.
+  void show_store(bool shown) {
+    const win32::RECT r = GameScreen::kRect;
+    const Point at{r.left + 200, r.top + 120};
+    if (shown) {
+      reference::render_owner_store(reference::OwnerStore::kFirst, 1.0, at, screen.picture);
+    } else {
+      reference::fill(screen.picture,
+                      reference::owner_store_layout(reference::OwnerStore::kFirst, 1.0, at).window,
+                      GameScreen::kBlank);
+    }
+  }
+
   // Ticks at the given clock time.
   void tick_at(double at) {
     clock.set(at);
@@ -147,7 +171,8 @@ class SessionFixture : public ::testing::Test {
   }
 
   FakeClock clock;
-  FakeDesktop desktop;
+  GameScreen screen;
+  Desktop& desktop;
   ClickSession session;
   ScriptedRandom<std::int64_t> breaks;
   ScriptedRandom<double> rates;

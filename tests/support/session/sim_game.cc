@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "support/recognition/frame_paint.h"
+#include "reference/frame_paint.h"
 
 namespace varn::testing {
 namespace {

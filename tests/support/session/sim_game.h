@@ -37,7 +37,7 @@
 #include "settings/target.h"
 #include "settings/window_moves.h"
 #include "support/fake_clock.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/reference_renderer.h"
 #include "support/session/timed_events.h"
 
 namespace varn::testing {

@@ -9,7 +9,7 @@
 #include "settings/run_journal.h"
 #include "support/allocation_counter.h"
 #include "support/fake_clock.h"
-#include "support/session/fake_desktop.h"
+#include "support/desktop/still_desktop.h"
 #include "support/ui/runctl/fake_ports.h"
 #include "support/ui/runctl/slot_scheduler.h"
 #include "ui/runctl/run_control.h"
@@ -18,13 +18,12 @@ namespace varn::ui {
 namespace {
 
 using ::varn::testing::FakeClock;
-using ::varn::testing::FakeDesktop;
+using ::varn::testing::StillDesktop;
 using ::varn::testing::SlotScheduler;
 
 TEST(IdlePassAllocationTest, IdlePassesAllocateNothing) {
   FakeClock clock;
-  FakeDesktop desktop(clock);
-  desktop.keep_log = false;
+  StillDesktop desktop;
   ClickSession session(desktop, clock.as_clock());
   RunJournal journal("unused.jsonl", [] { return std::string("-"); });
   SlotScheduler scheduler;

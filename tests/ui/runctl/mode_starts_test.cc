@@ -136,7 +136,7 @@ TEST_F(ModeStartsTest, ChatRunsAtTheUnsavedInterval) {
   ClickSession& session = keys.rig.session;
   ASSERT_TRUE(session.active) << hint();
   EXPECT_TRUE(session.chat_mode);
-  EXPECT_EQ(session.chat_interval, 30.0);
+  EXPECT_EQ(session.chat_interval_s, 30.0);
   EXPECT_EQ(hint(), ClickSession::kChatReason);
   EXPECT_EQ(keys.rig.control.state.heartbeat_next, keys.rig.clock.now() + 60);
   EXPECT_EQ(keys.rig.record_events(), std::vector<std::string>{"chat_start"});

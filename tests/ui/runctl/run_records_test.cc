@@ -13,7 +13,7 @@
 #include "session/auto_name.h"
 #include "session/auto_retry.h"
 #include "support/fake_clock.h"
-#include "support/session/fake_desktop.h"
+#include "support/desktop/game_screen.h"
 #include "support/ui/runctl/run_control_rig.h"
 
 namespace varn::ui {
@@ -21,7 +21,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::varn::testing::FakeClock;
-using ::varn::testing::FakeDesktop;
+using ::varn::testing::GameScreen;
 using ::varn::testing::RunControlRig;
 
 std::string first_line(const std::filesystem::path& path) {
@@ -34,15 +34,16 @@ std::string first_line(const std::filesystem::path& path) {
 
 TEST(RecordFieldsTest, ElapsedIsTheInteger0BeforeAnyStartAndNeverNegative) {
   FakeClock clock;
-  FakeDesktop desktop(clock);
+  GameScreen screen(clock);
+  Desktop& desktop = screen.desktop;
   ClickSession session(desktop, clock.as_clock());
   EXPECT_EQ(write_json_line(record_fields(session, "1.19.22")),
             R"({"version": "1.19.22", "clicks": 0, "elapsed": 0, "retries": 0, "rate": 0.0})");
 
-  session.started = clock.now() + 5;  // a clock reading below the start
+  session.started_s = clock.now() + 5;  // a clock reading below the start
   EXPECT_EQ(write_json_line(record_fields(session, "1.19.22").at("elapsed")), "0.0");
 
-  session.started = clock.now() - 12.34;
+  session.started_s = clock.now() - 12.34;
   session.count = 40;
   session.current_rate = 3.5;
   session.auto_retry =

@@ -10,13 +10,13 @@
 
 #include "session/click_session.h"
 #include "support/fake_clock.h"
-#include "support/session/fake_desktop.h"
+#include "support/desktop/game_screen.h"
 
 namespace varn::ui {
 namespace {
 
 using ::varn::testing::FakeClock;
-using ::varn::testing::FakeDesktop;
+using ::varn::testing::GameScreen;
 
 class IdleCloser : public CloseReopenWorker {
  public:
@@ -43,7 +43,7 @@ struct StatusCase {
 // A permit run 2 s old at 3 pairs per second: 6 pairs in the last 2 s.
 void permit_run(ClickSession& s, FakeClock& clock) {
   s.active = true;
-  s.started = clock.now() - 2;
+  s.started_s = clock.now() - 2;
   s.current_rate = 3;
   s.count = 412;
   s.reason = "Clicking. Stop when shop setup opens.";
@@ -65,7 +65,7 @@ const StatusCase kCases[] = {
     {"Measuring",
      [](ClickSession& s, FakeClock& c) {
        permit_run(s, c);
-       s.started = c.now() - 0.4;
+       s.started_s = c.now() - 0.4;
        s.current_rate = 2.5;
      },
      true, "RUNNING", "412 clicks sent | RUNNING | target 2.5; sent measuring…",
@@ -99,7 +99,7 @@ const StatusCase kCases[] = {
        permit_run(s, c);
        breaks_on(s);
        s.break_config.slow_enabled = true;
-       s.break_until = c.now() + 2.2;
+       s.break_until_s = c.now() + 2.2;
      },
      false, "SLOW BREAK", "412 clicks sent | SLOW BREAK | target 3; sent 3.0 pairs/s",
      "SLOW BREAK: 3 seconds remaining.", std::nullopt},
@@ -107,7 +107,7 @@ const StatusCase kCases[] = {
      [](ClickSession& s, FakeClock& c) {
        permit_run(s, c);
        breaks_on(s);
-       s.break_until = c.now() - 1.5;
+       s.break_until_s = c.now() - 1.5;
      },
      false, "PAUSED BREAK", "412 clicks sent | PAUSED BREAK | target 3; sent 3.0 pairs/s",
      "PAUSED BREAK: 0 seconds remaining.", std::nullopt},
@@ -115,12 +115,12 @@ const StatusCase kCases[] = {
      [](ClickSession& s, FakeClock& c) {
        permit_run(s, c);
        breaks_on(s);
-       s.break_until = c.now() + 5;
+       s.break_until_s = c.now() + 5;
        s.reopen = std::make_unique<IdleCloser>();
        s.pickup_mode = true;
        s.chat_mode = true;
        s.loop = std::make_unique<IdleRelister>();
-       s.loop->stage = "item_second";
+       s.loop->stage = RelistStage::kItemSecond;
      },
      false, "LOOP: ITEM_SECOND", "412 message sequences | CHAT REPEAT | every 10s",
      "LOOP: ITEM_SECOND: 5 seconds remaining.", std::nullopt},
@@ -136,7 +136,7 @@ const StatusCase kCases[] = {
        permit_run(s, c);
        s.pickup_mode = true;
        s.chat_mode = true;
-       s.chat_interval = 12.5;
+       s.chat_interval_s = 12.5;
        s.count = 3;
      },
      true, "CHAT REPEAT", "3 message sequences | CHAT REPEAT | every 12.5s",
@@ -167,7 +167,8 @@ class StatusTableTest : public ::testing::TestWithParam<StatusCase> {};
 TEST_P(StatusTableTest, RendersTheLines) {
   const StatusCase& c = GetParam();
   FakeClock clock;
-  FakeDesktop desktop(clock);
+  GameScreen screen(clock);
+  Desktop& desktop = screen.desktop;
   ClickSession session(desktop, clock.as_clock());
   c.arrange(session, clock);
   StatusThrottle throttle;
@@ -188,11 +189,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatusTableTest, ::testing::ValuesIn(kCases),
 // While the closed store is awaited, an unchanged status renders once per 50 ms of session clock.
 TEST(StatusThrottleTest, ClosingStoreRendersAnUnchangedStatusOncePer50Ms) {
   FakeClock clock;
-  FakeDesktop desktop(clock);
+  GameScreen screen(clock);
+  Desktop& desktop = screen.desktop;
   ClickSession session(desktop, clock.as_clock());
   permit_run(session, clock);
   session.reopen = std::make_unique<IdleCloser>();
-  session.reopen->stage = "closed";
+  session.reopen->stage = CloseStage::kClosed;
   StatusThrottle throttle;
   StatusRender out;
   const auto rendered_at = [&](double seconds_later) {
@@ -211,7 +213,7 @@ TEST(StatusThrottleTest, ClosingStoreRendersAnUnchangedStatusOncePer50Ms) {
   session.reason = "Waiting for the store to close.";
   EXPECT_TRUE(rendered_at(0.001));  // a new reason at once
   EXPECT_FALSE(rendered_at(0.001));
-  session.reopen->stage = "confirm";
+  session.reopen->stage = CloseStage::kConfirm;
   EXPECT_TRUE(rendered_at(0.001));  // outside the closed stage every pass renders
   EXPECT_TRUE(rendered_at(0.001));
 }

@@ -95,7 +95,7 @@ const std::vector<ArmRow>& arm_rows() {
       {"capture", {"stop"}, "5s: focus MapleStory and hover over the shop permit.", {}, false, ""},
       {"header",
        {"stop"},
-       "5s: focus MapleStory and hover over the store-name dialog TITLE TEXT.",
+       "5s: focus MapleStory and hover over the store-name dialog kTitle TEXT.",
        capture_checks,
        true,
        "capture_error"},
@@ -269,7 +269,7 @@ TEST_F(ArmingTest, AGameThatStaysBehindStillGetsItsCountdown) {
   const win32::HWND other =
       world.create_window({.pid = 9, .title = u"Varnlo", .rect = {0, 0, 9, 9}});
   world.set_foreground(other);
-  world.set_foreground_policy(sim::ForegroundPolicy::refuse);
+  world.set_foreground_policy(sim::ForegroundPolicy::kRefuse);
   rig.flows.arm("test");
   EXPECT_EQ(activations(), 1u);
   EXPECT_EQ(world.foreground(), other);

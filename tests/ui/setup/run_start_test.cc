@@ -234,7 +234,7 @@ TEST_F(RelistingStartTest, ARelistingRunKeepsTryingWithBothHandlersTheWorkerAndN
   // The retry limit follows the keep-trying switch, which is off, even though the run keeps trying.
   EXPECT_FALSE(s.auto_retry->unlimited);
   ASSERT_TRUE(s.loop);
-  EXPECT_EQ(s.loop->stage, "capture");
+  EXPECT_EQ(s.loop->stage, RelistStage::kCapture);
   EXPECT_EQ(s.break_config, BreakConfig{});
   EXPECT_EQ(rig.take_calls(), (Calls{"run_block", "heartbeat", "record:start"}));
   EXPECT_EQ(rig.records().back().at("until_success"), true);

@@ -4,7 +4,7 @@
 //   StandIn game;                               // the window is up and in front
 //   desktop.click(game.client_point(50, 50), game.identity());
 //   ASSERT_TRUE(game.wait_until([&] { return game.record().clicks >= 2; }));
-//   game.command(stand_in::CMD_RESET);
+//   game.command(stand_in::kCmdReset);
 #pragma once
 
 #include <cstdint>
@@ -31,7 +31,7 @@ class StandIn {
   WindowIdentity identity() const { return {record_->window, record_->pid}; }
   // The screen point of a point of the game's client area.
   Point client_point(int x, int y) const;
-  // The game's outer rectangle as the stand-in itself read it (after CMD_GEOMETRY).
+  // The game's outer rectangle as the stand-in itself read it (after kCmdGeometry).
   WindowRect window_rect() const;
 
   // Sends a command to the game's window and returns when the stand-in has done it.

@@ -9,7 +9,7 @@
 //
 //   Record& r = ...;                       // the mapped view
 //   std::uint32_t ups = r.mouse_ups.load(std::memory_order_acquire);
-//   ::SendMessageW(game, CMD_RESET, 0, 0); // every count back to 0, synchronously
+//   ::SendMessageW(game, kCmdReset, 0, 0); // every count back to 0, synchronously
 #pragma once
 
 #include <atomic>
@@ -19,36 +19,36 @@ namespace varn::stand_in {
 
 // The title holds "MapleStory", as the countdown capture looks for, and a non-ASCII dash so the
 // UTF-16 title reaches the desktop layer's UTF-8 text intact.
-inline constexpr wchar_t TITLE[] = L"MapleStory \u2013 Varnlo stand-in";
-inline constexpr char TITLE_UTF8[] = "MapleStory \xE2\x80\x93 Varnlo stand-in";
+inline constexpr wchar_t kTitle[] = L"MapleStory \u2013 Varnlo stand-in";
+inline constexpr char kTitleUtf8[] = "MapleStory \xE2\x80\x93 Varnlo stand-in";
 
 // Where the window is asked to be and the size of its client area, screen pixels.
-inline constexpr int WINDOW_LEFT = 120;
-inline constexpr int WINDOW_TOP = 90;
-inline constexpr int CLIENT_WIDTH = 640;
-inline constexpr int CLIENT_HEIGHT = 400;
+inline constexpr int kWindowLeft = 120;
+inline constexpr int kWindowTop = 90;
+inline constexpr int kClientWidth = 640;
+inline constexpr int kClientHeight = 400;
 
 // The painted layout, in client coordinates: a background, two blocks and a child window.
 struct Block {
   int left, top, right, bottom;  // right and bottom exclusive
   std::uint8_t r, g, b;
 };
-inline constexpr std::uint8_t BACKGROUND[3] = {30, 60, 90};
-inline constexpr Block RED_BLOCK = {40, 40, 200, 120, 200, 40, 20};
-inline constexpr Block GREEN_BLOCK = {260, 60, 420, 200, 10, 180, 70};
-// After CMD_REPAINT with wParam 1 the red block is painted in this colour instead.
-inline constexpr std::uint8_t RED_BLOCK_ALTERNATE[3] = {250, 220, 10};
+inline constexpr std::uint8_t kBackground[3] = {30, 60, 90};
+inline constexpr Block kRedBlock = {40, 40, 200, 120, 200, 40, 20};
+inline constexpr Block kGreenBlock = {260, 60, 420, 200, 10, 180, 70};
+// After kCmdRepaint with wParam 1 the red block is painted in this colour instead.
+inline constexpr std::uint8_t kRedBlockAlternate[3] = {250, 220, 10};
 // A child window of the game (a control inside it), painted in its own colour.
-inline constexpr Block CHILD = {460, 260, 600, 360, 120, 20, 160};
+inline constexpr Block kChild = {460, 260, 600, 360, 120, 20, 160};
 
 // Commands, sent with SendMessageW to the game's top-level window; each is done when the call
 // returns.
-inline constexpr unsigned CMD_RESET = 0x8000 + 1;     // WM_APP + 1: clears the record's logs
-inline constexpr unsigned CMD_REPAINT = 0x8000 + 2;   // wParam 0 or 1: the red block's colour
-inline constexpr unsigned CMD_MINIMIZE = 0x8000 + 3;  // ShowWindow(SW_MINIMIZE)
-inline constexpr unsigned CMD_GEOMETRY = 0x8000 + 4;  // refreshes the geometry fields
+inline constexpr unsigned kCmdReset = 0x8000 + 1;     // WM_APP + 1: clears the record's logs
+inline constexpr unsigned kCmdRepaint = 0x8000 + 2;   // wParam 0 or 1: the red block's colour
+inline constexpr unsigned kCmdMinimize = 0x8000 + 3;  // ShowWindow(SW_MINIMIZE)
+inline constexpr unsigned kCmdGeometry = 0x8000 + 4;  // refreshes the geometry fields
 
-inline constexpr int MAX_EVENTS = 256;
+inline constexpr int kMaxEvents = 256;
 
 struct KeyEvent {
   std::uint32_t message;   // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP
@@ -73,11 +73,11 @@ struct Record {
   std::int32_t client_origin[2];  // ClientToScreen of (0, 0)
   // ---
   std::atomic<std::uint32_t> clicks;  // entries of `click_log`
-  Click click_log[MAX_EVENTS];
+  Click click_log[kMaxEvents];
   std::atomic<std::uint32_t> keys;  // entries of `key_log`
-  KeyEvent key_log[MAX_EVENTS];
+  KeyEvent key_log[kMaxEvents];
   std::atomic<std::uint32_t> chars;    // entries of `char_log`
-  std::uint16_t char_log[MAX_EVENTS];  // WM_CHAR UTF-16 units
+  std::uint16_t char_log[kMaxEvents];  // WM_CHAR UTF-16 units
 };
 
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);

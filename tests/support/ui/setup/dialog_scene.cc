@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "support/recognition/frame_paint.h"
+#include "reference/frame_paint.h"
 
 namespace varn::test {
 

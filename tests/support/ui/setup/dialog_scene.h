@@ -18,7 +18,7 @@
 #include "desktop/screen_frame.h"
 #include "platform/sim/world.h"
 #include "settings/target.h"
-#include "support/recognition/reference_renderer.h"
+#include "reference/reference_renderer.h"
 
 namespace varn::test {
 

@@ -1,4 +1,4 @@
-#include "support/recognition/bitmap_font.h"
+#include "reference/bitmap_font.h"
 
 #include <map>
 

@@ -24,17 +24,17 @@
 namespace varn::reference {
 
 // Colours of the drawings, each on the stated side of the recognisers' colour classes.
-inline constexpr Rgb PANEL_BLUE{44, 112, 196};     // blue_pixel
-inline constexpr Rgb TEXT_WHITE{250, 250, 250};    // white_pixel; also the field's fill
-inline constexpr Rgb TITLE_NAVY{24, 44, 96};       // no class: the band behind a header
-inline constexpr Rgb BUTTON_ORANGE{238, 130, 40};  // orange_pixel, and the OK test
-inline constexpr Rgb LABEL_CREAM{255, 238, 186};   // owner_label_pixel, not white_pixel
-inline constexpr Rgb FOOTER_GREY{72, 66, 62};      // no class
-inline constexpr Rgb FIELD_EDGE{150, 150, 160};    // no class
-inline constexpr Rgb CANCEL_GREY{118, 118, 126};   // no class
-inline constexpr Rgb STORE_BROWN{50, 42, 38};      // no class
-inline constexpr Rgb STORE_SHADE{32, 28, 26};      // no class
-inline constexpr Rgb COIN_GREEN{64, 196, 72};      // the own store's green check
+inline constexpr Rgb kPanelBlue{44, 112, 196};     // blue_pixel
+inline constexpr Rgb kTextWhite{250, 250, 250};    // white_pixel; also the field's fill
+inline constexpr Rgb kTitleNavy{24, 44, 96};       // no class: the band behind a header
+inline constexpr Rgb kButtonOrange{238, 130, 40};  // orange_pixel, and the OK test
+inline constexpr Rgb kLabelCream{255, 238, 186};   // owner_label_pixel, not white_pixel
+inline constexpr Rgb kFooterGrey{72, 66, 62};      // no class
+inline constexpr Rgb kFieldEdge{150, 150, 160};    // no class
+inline constexpr Rgb kCancelGrey{118, 118, 126};   // no class
+inline constexpr Rgb kStoreBrown{50, 42, 38};      // no class
+inline constexpr Rgb kStoreShade{32, 28, 26};      // no class
+inline constexpr Rgb kCoinGreen{64, 196, 72};      // the own store's green check
 
 enum class ShopDialog {
   kName,          // the store-name dialog: header, name field, OK and Cancel

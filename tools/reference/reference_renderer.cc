@@ -1,10 +1,10 @@
-#include "support/recognition/reference_renderer.h"
+#include "reference/reference_renderer.h"
 
 #include <vector>
 
 #include "core/rounding.h"
-#include "support/recognition/bitmap_font.h"
-#include "support/recognition/frame_paint.h"
+#include "reference/bitmap_font.h"
+#include "reference/frame_paint.h"
 
 namespace varn::reference {
 namespace {
@@ -104,75 +104,75 @@ struct DialogDrawing {
 // keeps the panel scan from starting runs between the letters of a large bold header: each scan row
 // through it leaves the blue before the text and meets it again only after the text.
 void title(Canvas& c, const PanelBox& header, const TextLine& line, int width, Point at) {
-  c.fill({header.left - 2, header.top - 2, header.width + 4, header.height + 4}, TITLE_NAVY);
-  c.text(line, width, at, TEXT_WHITE);
+  c.fill({header.left - 2, header.top - 2, header.width + 4, header.height + 4}, kTitleNavy);
+  c.text(line, width, at, kTextWhite);
 }
 
 void button(Canvas& c, const PanelBox& b, Rgb colour, const char* label, Point label_at) {
   c.fill(b, colour);
-  c.text({label, caption_style(1, 7, 1, 4), {}}, 0, label_at, TEXT_WHITE);
+  c.text({label, caption_style(1, 7, 1, 4), {}}, 0, label_at, kTextWhite);
 }
 
 DialogDrawing draw_dialog(ShopDialog kind) {
   switch (kind) {
     case ShopDialog::kName: {
-      DialogDrawing d{Canvas(518, 204, FOOTER_GREY),
+      DialogDrawing d{Canvas(518, 204, kFooterGrey),
                       {0, 0, 518, 140},
                       {22, 31, 407, 23},
                       {368, 183},
                       Point{257, 91}};
-      d.canvas.fill(d.panel, PANEL_BLUE);
+      d.canvas.fill(d.panel, kPanelBlue);
       title(
           d.canvas, d.header,
           {"IT IS TIME TO NAME YOUR STORE",
            header_style(1.45, 19, 2, 10),
            {0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, -1, -2}},
           402, {22, 31});
-      d.canvas.fill({159, 79, 197, 24}, FIELD_EDGE);
-      d.canvas.fill({160, 80, 195, 22}, TEXT_WHITE);
-      button(d.canvas, {340, 172, 57, 26}, BUTTON_ORANGE, "OK", {363, 176});
-      button(d.canvas, {410, 172, 80, 26}, CANCEL_GREY, "CANCEL", {432, 176});
+      d.canvas.fill({159, 79, 197, 24}, kFieldEdge);
+      d.canvas.fill({160, 80, 195, 22}, kTextWhite);
+      button(d.canvas, {340, 172, 57, 26}, kButtonOrange, "OK", {363, 176});
+      button(d.canvas, {410, 172, 80, 26}, kCancelGrey, "CANCEL", {432, 176});
       return d;
     }
     case ShopDialog::kRetry: {
-      DialogDrawing d{Canvas(518, 164, FOOTER_GREY),
+      DialogDrawing d{Canvas(518, 164, kFooterGrey),
                       {0, 0, 518, 80},
                       {116, 36, 282, 20},
                       {472, 136},
                       std::nullopt};
-      d.canvas.fill(d.panel, PANEL_BLUE);
+      d.canvas.fill(d.panel, kPanelBlue);
       title(d.canvas, d.header,
             {"YOU CAN'T OPEN HERE.",
              header_style(1.4, 17, 3, 9),
              {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, -1, -1, -1}},
             282, {116, 36});
-      button(d.canvas, {444, 124, 57, 26}, BUTTON_ORANGE, "OK", {467, 128});
+      button(d.canvas, {444, 124, 57, 26}, kButtonOrange, "OK", {467, 128});
       return d;
     }
     case ShopDialog::kClose: {
-      DialogDrawing d{Canvas(323, 150, FOOTER_GREY),
+      DialogDrawing d{Canvas(323, 150, kFooterGrey),
                       {0, 0, 323, 90},
                       {43, 27, 231, 28},
                       {229, 111},
                       std::nullopt};
-      d.canvas.fill(d.panel, PANEL_BLUE);
+      d.canvas.fill(d.panel, kPanelBlue);
       title(d.canvas, d.header, {"CLOSE STORE?", header_style(1.7, 28, 3, 13), {}}, 230, {43, 27});
-      button(d.canvas, {201, 100, 57, 26}, BUTTON_ORANGE, "OK", {224, 104});
-      button(d.canvas, {70, 100, 80, 26}, CANCEL_GREY, "CANCEL", {92, 104});
+      button(d.canvas, {201, 100, 57, 26}, kButtonOrange, "OK", {224, 104});
+      button(d.canvas, {70, 100, 80, 26}, kCancelGrey, "CANCEL", {92, 104});
       return d;
     }
     case ShopDialog::kCloseVariant:
     default: {
-      DialogDrawing d{Canvas(504, 210, FOOTER_GREY),
+      DialogDrawing d{Canvas(504, 210, kFooterGrey),
                       {0, 0, 504, 150},
                       {60, 42, 375, 45},
                       {360, 176},
                       std::nullopt};
-      d.canvas.fill(d.panel, PANEL_BLUE);
+      d.canvas.fill(d.panel, kPanelBlue);
       title(d.canvas, d.header, {"CLOSE STORE NOW?", header_style(2.2, 45, 3, 14), {}}, 372,
             {61, 42});
-      button(d.canvas, {332, 164, 57, 26}, BUTTON_ORANGE, "OK", {355, 168});
-      button(d.canvas, {200, 164, 80, 26}, CANCEL_GREY, "CANCEL", {222, 168});
+      button(d.canvas, {332, 164, 57, 26}, kButtonOrange, "OK", {355, 168});
+      button(d.canvas, {200, 164, 80, 26}, kCancelGrey, "CANCEL", {222, 168});
       return d;
     }
   }
@@ -212,7 +212,7 @@ struct StoreDrawing {
 };
 
 StoreDrawing draw_store(OwnerStore style) {
-  StoreDrawing d{Canvas(260, 200, STORE_BROWN), {}, {}, {}};
+  StoreDrawing d{Canvas(260, 200, kStoreBrown), {}, {}, {}};
   PlacedText caption, sold;
   PanelBox mark;
   switch (style) {
@@ -225,7 +225,7 @@ StoreDrawing draw_store(OwnerStore style) {
               68,
               {156, 97}};
       mark = {143, 96, 12, 12};
-      d.canvas.fill({10, 12, 240, 72}, STORE_SHADE);
+      d.canvas.fill({10, 12, 240, 72}, kStoreShade);
       break;
     case OwnerStore::kTextVariant:
       d.button = {140, 160, 99, 19};
@@ -237,7 +237,7 @@ StoreDrawing draw_store(OwnerStore style) {
       sold = {
           {"SOLD ITEMS", caption_style(1.2, 10, 1, 6), {0, 0, 0, 0, 0, 1, 1, 1, 1}}, 69, {155, 98}};
       mark = {143, 96, 12, 12};
-      d.canvas.fill({10, 12, 240, 72}, STORE_SHADE);
+      d.canvas.fill({10, 12, 240, 72}, kStoreShade);
       break;
     case OwnerStore::kReopened:
     default:
@@ -247,13 +247,13 @@ StoreDrawing draw_store(OwnerStore style) {
       caption = {{"CLOSE STORE", caption_style(2, 14, 2, 11), {}}, 127, {94, 159}};
       sold = {{"SOLD ITEMS", caption_style(2, 15, 2, 11), {}}, 111, {104, 52}};
       mark = {82, 46, 18, 20};
-      d.canvas.fill({10, 12, 240, 30}, STORE_SHADE);
+      d.canvas.fill({10, 12, 240, 30}, kStoreShade);
       break;
   }
-  d.canvas.fill(d.button, BUTTON_ORANGE);
-  d.canvas.fill(mark, COIN_GREEN);
-  d.canvas.text(caption.line, caption.width, caption.at, LABEL_CREAM);
-  d.canvas.text(sold.line, sold.width, sold.at, LABEL_CREAM);
+  d.canvas.fill(d.button, kButtonOrange);
+  d.canvas.fill(mark, kCoinGreen);
+  d.canvas.text(caption.line, caption.width, caption.at, kLabelCream);
+  d.canvas.text(sold.line, sold.width, sold.at, kLabelCream);
   return d;
 }
 

@@ -1,4 +1,4 @@
-#include "support/recognition/feature_recorder.h"
+#include "reference/feature_recorder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,9 +13,9 @@
 #include "recognition/owner_text.h"
 #include "recognition/pixel_classes.h"
 #include "recognition/shop_dialog.h"
-#include "support/recognition/frame_paint.h"
-#include "support/recognition/reference_renderer.h"
-#include "support/recognition/table_packer.h"
+#include "reference/frame_paint.h"
+#include "reference/reference_renderer.h"
+#include "reference/table_packer.h"
 
 namespace varn::reference {
 namespace {
@@ -144,6 +144,14 @@ PanelBox find_anchor(const Plan& p, const ScreenFrame& f) {
                                   : owner_store_layout(p.style, 1.0, kStoreAt).button;
   if (found.size() != 1 || found[0] != drawn) fail(p, "the anchor is not found where it is drawn");
   if (found[0].width != p.panel_width) fail(p, "the anchor is not panel_width wide");
+  return found[0];
+}
+
+// The one anchor of `width` pixels that the recognisers find in a screenshot.
+std::optional<PanelBox> screenshot_anchor(bool dialog, int width, const ScreenFrame& f) {
+  std::vector<PanelBox> found = dialog ? dialog_panels(f) : owner_store_candidates(f);
+  std::erase_if(found, [&](const PanelBox& box) { return box.width != width; });
+  if (found.size() != 1) return std::nullopt;
   return found[0];
 }
 
@@ -279,13 +287,11 @@ bool dialog_record_holds(const Plan& p, const TextFeature& r) {
 struct StoreFrame {
   ScreenFrame frame;
   PanelBox box;
-  OwnerStoreLayout layout;
 };
 
 StoreFrame store_frame(OwnerStore style) {
-  StoreFrame s{blank_frame(600, 400), {}, {}};
-  s.layout = render_owner_store(style, 1.0, kStoreAt, s.frame);
-  s.box = s.layout.button;
+  StoreFrame s{blank_frame(600, 400), {}};
+  s.box = render_owner_store(style, 1.0, kStoreAt, s.frame).button;
   return s;
 }
 
@@ -293,49 +299,136 @@ std::optional<OwnerTextMatch> match_on(const StoreFrame& s, const TextFeature& r
   return match_owner_text(s.frame, s.box.left, s.box.top, s.box.width / double(r.panel_width), r);
 }
 
-bool store_record_holds(const Plan& p, const TextFeature& r) {
-  const StoreFrame s = store_frame(p.style);
-  const auto m = match_on(s, r);
-  const PanelBox want = p.caption ? s.layout.caption : s.layout.sold;
-  return m && m->x == want.left && m->y == want.top && m->factor == 1.0;
-}
-
-// A label set must not find both its texts in the drawing of a set tried after it.
-bool store_set_exclusive(OwnerStore style, const TextFeature& button, const TextFeature& sold) {
-  for (OwnerStore later : {OwnerStore::kTextVariant, OwnerStore::kReopened}) {
-    if (later <= style) continue;
-    const StoreFrame s = store_frame(later);
-    if (match_on(s, button) && match_on(s, sold)) return false;
-  }
-  return true;
+// Where a record's text must be found: its box at the anchor's place.
+bool found_in_place(const Plan& p, const PanelBox& anchor, const OwnerTextMatch& m) {
+  return m.x == anchor.left + p.offset.x && m.y == anchor.top + p.offset.y && m.factor == 1.0;
 }
 
 constexpr int kAttempts = 64;
 
-TextFeature record(const Plan& p) {
-  const ScreenFrame f = reference_frame(p);
-  const PanelBox anchor = find_anchor(p, f);
-  const PanelBox drawn = drawn_box(p);
-  if (drawn != PanelBox{anchor.left + p.offset.x, anchor.top + p.offset.y, p.width, p.height}) {
-    fail(p, "the text is not drawn in the record's box");
-  }
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    TextFeature r = record_once(p, f, anchor, attempt);
-    if (p.dialog ? dialog_record_holds(p, r) : store_record_holds(p, r)) return r;
-  }
-  fail(p, "no choice of points passes the matchers");
-}
+// Records the plans from the reference renderings, or from the screenshot given for a plan's
+// drawing. A record from a rendering must hold on renderings at several scales and read no other
+// drawing as its own; a record from a screenshot must find its text in that screenshot exactly
+// where it was taken, and read no other drawing's source (its screenshot, else its rendering) as
+// its own.
+class Recorder {
+ public:
+  explicit Recorder(const Screenshots& shots) : shots_(shots) {}
 
-std::pair<TextFeature, TextFeature> record_set(const Plan& button, const Plan& sold) {
-  const TextFeature b = record(button);
-  const ScreenFrame f = reference_frame(sold);
-  const PanelBox anchor = find_anchor(sold, f);
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    TextFeature s = record_once(sold, f, anchor, attempt);
-    if (store_record_holds(sold, s) && store_set_exclusive(sold.style, b, s)) return {b, s};
+  TextFeature record(const Plan& p) const {
+    const Source source = source_of(p);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      TextFeature r = record_once(p, source.frame, source.anchor, attempt);
+      if (holds(p, source, r)) return r;
+    }
+    fail(p, "no choice of points passes the matchers");
   }
-  fail(sold, "no choice of points keeps the label sets apart");
-}
+
+  std::pair<TextFeature, TextFeature> record_set(const Plan& button, const Plan& sold) const {
+    const TextFeature b = record(button);
+    const Source source = source_of(sold);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      TextFeature s = record_once(sold, source.frame, source.anchor, attempt);
+      if (holds(sold, source, s) && store_set_exclusive(sold.style, b, s)) return {b, s};
+    }
+    fail(sold, "no choice of points keeps the label sets apart");
+  }
+
+ private:
+  // The frame a plan is recorded from and its anchor there.
+  struct Source {
+    ScreenFrame frame;
+    PanelBox anchor;
+    bool shot = false;  // a screenshot, not a reference rendering
+  };
+
+  const ScreenFrame* screenshot(bool dialog, ShopDialog drawing, OwnerStore style) const {
+    if (dialog) {
+      const auto found = shots_.dialogs.find(drawing);
+      return found == shots_.dialogs.end() ? nullptr : &found->second;
+    }
+    const auto found = shots_.stores.find(style);
+    return found == shots_.stores.end() ? nullptr : &found->second;
+  }
+
+  Source source_of(const Plan& p) const {
+    const ScreenFrame* shot = screenshot(p.dialog, p.drawing, p.style);
+    if (!shot) {
+      Source source{reference_frame(p), {}, false};
+      source.anchor = find_anchor(p, source.frame);
+      if (drawn_box(p) != PanelBox{source.anchor.left + p.offset.x,
+                                   source.anchor.top + p.offset.y, p.width, p.height}) {
+        fail(p, "the text is not drawn in the record's box");
+      }
+      return source;
+    }
+    const std::optional<PanelBox> anchor = screenshot_anchor(p.dialog, p.panel_width, *shot);
+    if (!anchor) {
+      fail(p, std::string("the screenshot shows no single ") +
+                  (p.dialog ? "dialog panel " : "Close Store button ") +
+                  std::to_string(p.panel_width) + " pixels wide");
+    }
+    return {*shot, *anchor, true};
+  }
+
+  bool holds(const Plan& p, const Source& source, const TextFeature& r) const {
+    if (!source.shot) return p.dialog ? dialog_record_holds(p, r) : store_record_holds(p, r);
+    if (!p.dialog) {
+      const auto m = match_owner_text(source.frame, source.anchor.left, source.anchor.top, 1.0, r);
+      return m && found_in_place(p, source.anchor, *m);
+    }
+    const auto m = search_dialog_record(source.frame, source.anchor, p.kind, r);
+    const Point centre{source.anchor.left + p.offset.x + static_cast<int>(round_even(p.width / 2.0)),
+                       source.anchor.top + p.offset.y + static_cast<int>(round_even(p.height / 2.0))};
+    if (!m || m->header != centre) return false;
+    for (ShopDialog other : kDrawings) {
+      if (other == p.drawing) continue;
+      const ScreenFrame f = dialog_source(other);
+      for (const PanelBox& panel : dialog_panels(f)) {
+        if (search_dialog_record(f, panel, p.kind, r)) return false;
+      }
+    }
+    return true;
+  }
+
+  // A dialog's screenshot, else its rendering at reference scale.
+  ScreenFrame dialog_source(ShopDialog drawing) const {
+    if (const ScreenFrame* shot = screenshot(true, drawing, OwnerStore::kFirst)) return *shot;
+    ScreenFrame f = blank_frame(900, 500);
+    render_shop_dialog(drawing, 1.0, kDialogAt, f);
+    return f;
+  }
+
+  // A store window's screenshot with its Close Store box, else its rendering; none when the
+  // screenshot shows no single box of the style's width.
+  std::optional<StoreFrame> store_source(OwnerStore style) const {
+    const ScreenFrame* shot = screenshot(false, ShopDialog::kName, style);
+    if (!shot) return store_frame(style);
+    const int width = owner_store_layout(style, 1.0, {0, 0}).button.width;
+    const std::optional<PanelBox> box = screenshot_anchor(false, width, *shot);
+    if (!box) return std::nullopt;
+    return StoreFrame{*shot, *box};
+  }
+
+  bool store_record_holds(const Plan& p, const TextFeature& r) const {
+    const StoreFrame s = store_frame(p.style);
+    const auto m = match_on(s, r);
+    return m && found_in_place(p, s.box, *m);
+  }
+
+  // A label set must not find both its texts in the drawing of a set tried after it.
+  bool store_set_exclusive(OwnerStore style, const TextFeature& button,
+                           const TextFeature& sold) const {
+    for (OwnerStore later : {OwnerStore::kTextVariant, OwnerStore::kReopened}) {
+      if (later <= style) continue;
+      const std::optional<StoreFrame> s = store_source(later);
+      if (s && match_on(*s, button) && match_on(*s, sold)) return false;
+    }
+    return true;
+  }
+
+  const Screenshots& shots_;
+};
 
 // --- Documents ---------------------------------------------------------------------------------
 
@@ -381,7 +474,8 @@ const std::vector<std::string>& sale_title_grid() {
   return grid;
 }
 
-RecordedTables record_feature_tables() {
+RecordedTables record_feature_tables(const Screenshots& screenshots) {
+  const Recorder recorder(screenshots);
   Plan name = dialog_plan("DIALOG_FEATURES name", ShopDialog::kName, "name", 407, 23, {22, 31}, 518,
                           {368, 183}, 160, 100, {0, 401, 0, 18}, {2, 405, 0, 22}, true);
   name.field_offset = Point{257, 91};
@@ -419,19 +513,19 @@ RecordedTables record_feature_tables() {
 
   RecordedTables t;
   t.dialog_features = Json::object();
-  t.dialog_features["name"] = record_json(record(name));
-  t.dialog_features["retry"] = record_json(record(retry));
-  const auto [first_button, first_sold] = record_set(button, sold);
+  t.dialog_features["name"] = record_json(recorder.record(name));
+  t.dialog_features["retry"] = record_json(recorder.record(retry));
+  const auto [first_button, first_sold] = recorder.record_set(button, sold);
   t.reopen_features = Json::object();
-  t.reopen_features["close"] = record_json(record(close));
+  t.reopen_features["close"] = record_json(recorder.record(close));
   t.reopen_features["button"] = record_json(first_button);
   t.reopen_features["sold"] = record_json(first_sold);
-  const auto [second_button, second_sold] = record_set(text_button, text_sold);
+  const auto [second_button, second_sold] = recorder.record_set(text_button, text_sold);
   t.owner_text_variant = Json::object();
   t.owner_text_variant["button"] = record_json(second_button);
   t.owner_text_variant["sold"] = record_json(second_sold);
-  t.close_text_variant = record_json(record(variant));
-  const auto [third_button, third_sold] = record_set(reopened_button, reopened_sold);
+  t.close_text_variant = record_json(recorder.record(variant));
+  const auto [third_button, third_sold] = recorder.record_set(reopened_button, reopened_sold);
   t.owner_reopened_variant = Json::object();
   t.owner_reopened_variant["button"] = record_json(third_button);
   t.owner_reopened_variant["sold"] = record_json(third_sold);

@@ -1,4 +1,5 @@
-// Small painting helpers for test frames.
+// Small painting helpers for frames: the reference renderer paints with them, and tests build
+// their frames with them.
 //
 //   ScreenFrame f = blank_frame(640, 480);                 // black
 //   fill(f, {100, 50, 300, 100}, {40, 110, 190});        // a box (left, top, width, height)

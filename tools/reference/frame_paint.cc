@@ -1,4 +1,4 @@
-#include "support/recognition/frame_paint.h"
+#include "reference/frame_paint.h"
 
 #include <algorithm>
 #include <cstdint>

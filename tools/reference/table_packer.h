@@ -10,7 +10,7 @@
 
 #include "core/json.h"
 #include "recognition/feature_tables.h"
-#include "support/recognition/feature_recorder.h"
+#include "reference/feature_recorder.h"
 
 namespace varn::reference {
 
