@@ -1,8 +1,12 @@
 #include "health/process_info.h"
 
+#include <cxxabi.h>
+
 #include <atomic>
 #include <memory>
 #include <utility>
+
+#include "health/hooks.h"
 
 namespace varn {
 
@@ -26,7 +30,19 @@ std::thread start_program_thread(std::function<void()> body) {
   auto running = std::make_unique<RunningThread>();
   return std::thread([body = std::move(body), running = std::move(running)]() mutable {
     const std::unique_ptr<RunningThread> counted = std::move(running);
-    body();
+    try {
+      body();
+    } catch (abi::__forced_unwind&) {
+      throw;  // the thread is being cancelled: not an error of the program
+    } catch (...) {
+      ThreadFailure failure{std::current_exception(), take_thrown_chain(),
+                            std::this_thread::get_id()};
+      try {
+        if (const auto handler = thread_error_handler(); handler && *handler) (*handler)(failure);
+      } catch (...) {
+        // A handler that fails has nowhere to report to; the thread still ends normally.
+      }
+    }
   });
 }
 
