@@ -7,6 +7,7 @@
 
 #include "health/ids.h"
 #include "health/monitor_lock.h"
+#include "update/sha256.h"
 
 namespace varn {
 

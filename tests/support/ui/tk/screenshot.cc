@@ -1,0 +1,192 @@
+#include "support/ui/tk/screenshot.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <png.h>
+#include <tcl.h>
+#include <tk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <tuple>
+
+#ifndef VARNLO_SCREENSHOT_DIR
+#error "VARNLO_SCREENSHOT_DIR must name the folder for window screenshots"
+#endif
+
+namespace varn::test {
+namespace {
+
+Tk_Window tk_window(tk::Interp& tk, const tk::Widget& widget) {
+  const Tk_Window main = Tk_MainWindow(tk.raw());
+  const Tk_Window window = main ? Tk_NameToWindow(tk.raw(), widget.path().c_str(), main) : nullptr;
+  if (!window) throw std::runtime_error("no Tk window " + widget.path());
+  return window;
+}
+
+int shift_of(unsigned long mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+}  // namespace
+
+void show(tk::Interp& tk, const tk::Widget& toplevel) {
+  tk.call({"wm", "geometry", toplevel, "+0+0"});
+  tk.call({"wm", "deiconify", toplevel});
+  tk.call({"raise", toplevel});
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!tk.call({"winfo", "viewable", toplevel}).to_bool()) {
+    if (std::chrono::steady_clock::now() > end) throw std::runtime_error("window never mapped");
+    if (!tk.do_one_event(false)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Expose events of the new mapping arrive after it; let them and the redraws they cause run.
+  for (int i = 0; i < 5; ++i) {
+    tk.update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+tk::RgbaImage screenshot(tk::Interp& tk, const tk::Widget& window) {
+  tk.update();
+  const Tk_Window w = tk_window(tk, window);
+  Display* display = Tk_Display(w);
+  XSync(display, False);
+  const int width = Tk_Width(w);
+  const int height = Tk_Height(w);
+  XImage* image = XGetImage(display, Tk_WindowId(w), 0, 0, unsigned(width), unsigned(height),
+                            AllPlanes, ZPixmap);
+  if (!image) throw std::runtime_error("XGetImage failed for " + window.path());
+  // XDestroyImage is a macro: it has no address to hand a unique_ptr.
+  struct Destroy {
+    void operator()(XImage* i) const { XDestroyImage(i); }
+  };
+  const std::unique_ptr<XImage, Destroy> owned(image);
+  tk::RgbaImage out(width, height);
+  const int rs = shift_of(image->red_mask), gs = shift_of(image->green_mask),
+            bs = shift_of(image->blue_mask);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      out.set(x, y,
+              tk::Rgba{std::uint8_t((p & image->red_mask) >> rs),
+                       std::uint8_t((p & image->green_mask) >> gs),
+                       std::uint8_t((p & image->blue_mask) >> bs), 255});
+    }
+  }
+  return out;
+}
+
+tk::RgbaImage crop_to(const tk::RgbaImage& shot, tk::Interp& tk, const tk::Widget& top,
+                      const tk::Widget& widget) {
+  const int x0 =
+      int(tk.call({"winfo", "rootx", widget}).to_int() - tk.call({"winfo", "rootx", top}).to_int());
+  const int y0 =
+      int(tk.call({"winfo", "rooty", widget}).to_int() - tk.call({"winfo", "rooty", top}).to_int());
+  const int width = int(tk.call({"winfo", "width", widget}).to_int());
+  const int height = int(tk.call({"winfo", "height", widget}).to_int());
+  tk::RgbaImage out(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) out.set(x, y, shot.at(x0 + x, y0 + y));
+  }
+  return out;
+}
+
+void move_pointer(tk::Interp& tk, const tk::Widget& widget, int x, int y) {
+  tk.call({"event", "generate", widget, "<Motion>", "-warp", 1, "-x", x, "-y", y});
+  // The server reports the crossing after the warp; give it time to arrive and be handled.
+  for (int i = 0; i < 5; ++i) {
+    tk.update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+Rgb dominant_colour(const tk::RgbaImage& image) {
+  std::map<std::tuple<int, int, int>, int> counts;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const tk::Rgba p = image.at(x, y);
+      ++counts[{p.r, p.g, p.b}];
+    }
+  }
+  const auto best =
+      std::max_element(counts.begin(), counts.end(),
+                       [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (best == counts.end()) return {};
+  return Rgb{std::get<0>(best->first), std::get<1>(best->first), std::get<2>(best->first)};
+}
+
+int count_colour(const tk::RgbaImage& image, Rgb colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const tk::Rgba p = image.at(x, y);
+      n += p.r == colour.r && p.g == colour.g && p.b == colour.b;
+    }
+  }
+  return n;
+}
+
+tk::RgbaImage over(const tk::RgbaImage& image, Rgb background) {
+  tk::RgbaImage out(image.width(), image.height());
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const tk::Rgba p = image.at(x, y);
+      out.set(x, y,
+              p.a ? tk::Rgba{p.r, p.g, p.b, 255}
+                  : tk::Rgba{std::uint8_t(background.r), std::uint8_t(background.g),
+                             std::uint8_t(background.b), 255});
+    }
+  }
+  return out;
+}
+
+tk::RgbaImage enlarged(const tk::RgbaImage& image, int factor) {
+  tk::RgbaImage out(image.width() * factor, image.height() * factor);
+  for (int y = 0; y < out.height(); ++y) {
+    for (int x = 0; x < out.width(); ++x) out.set(x, y, image.at(x / factor, y / factor));
+  }
+  return out;
+}
+
+std::filesystem::path write_png(const tk::RgbaImage& image, std::string_view name) {
+  const std::filesystem::path folder = VARNLO_SCREENSHOT_DIR;
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path path = folder / (std::string(name) + ".png");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw std::runtime_error("cannot write " + path.string());
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    throw std::runtime_error("libpng could not start");
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("libpng failed writing " + path.string());
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height(); ++y) {
+    png_write_row(png, image.bytes().data() + std::size_t(y) * std::size_t(image.width()) * 4);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return path;
+}
+
+}  // namespace varn::test
