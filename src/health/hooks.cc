@@ -55,6 +55,15 @@ struct TerminateLink {
 };
 
 std::atomic<const TerminateLink*> terminate_link{nullptr};
+
+// Keeps every link made, for the life of the process.
+const TerminateLink* keep_link(TerminateLink link) {
+  static std::mutex mutex;
+  static auto* links = new std::vector<std::unique_ptr<const TerminateLink>>;
+  std::lock_guard lock(mutex);
+  links->push_back(std::make_unique<const TerminateLink>(std::move(link)));
+  return links->back().get();
+}
 std::atomic<bool> terminating{false};
 
 std::vector<CodeFrame> failing_chain() {
@@ -205,8 +214,8 @@ void HealthMonitor::install_hooks(UiErrorSlot window, std::function<void()> on_u
   // Process: std::terminate's handler.
   const std::terminate_handler previous_terminate = std::get_terminate();
   const TerminateLink* link =
-      new TerminateLink{hook_target_, previous_terminate,
-                        previous_terminate == &terminate_hook ? terminate_link.load() : nullptr};
+      keep_link({hook_target_, previous_terminate,
+                 previous_terminate == &terminate_hook ? terminate_link.load() : nullptr});
   terminate_link.store(link);
   std::set_terminate(&terminate_hook);
   records.push_back({"process", "terminate handler", [link] {
