@@ -20,7 +20,8 @@ class RunningThread {
   RunningThread() { started_threads_running.fetch_add(1, std::memory_order_relaxed); }
   RunningThread(const RunningThread&) = delete;
   RunningThread& operator=(const RunningThread&) = delete;
-  ~RunningThread() { started_threads_running.fetch_sub(1, std::memory_order_relaxed); }
+  // Released, so a reader that sees the count drop also sees everything the body did.
+  ~RunningThread() { started_threads_running.fetch_sub(1, std::memory_order_release); }
 };
 
 }  // namespace
@@ -47,7 +48,7 @@ std::thread start_program_thread(std::function<void()> body) {
 }
 
 std::int64_t live_program_threads() {
-  return 1 + started_threads_running.load(std::memory_order_relaxed);
+  return 1 + started_threads_running.load(std::memory_order_acquire);
 }
 
 }  // namespace varn

@@ -52,10 +52,11 @@ class FakeTransport {
     }
     changed_.notify_all();
   }
-  // Waits up to 5 s for at least `count` calls; the event numbers called so far.
-  std::vector<int> wait_for_calls(std::size_t count) {
+  // Waits up to `seconds` for at least `count` calls; the event numbers called so far.
+  std::vector<int> wait_for_calls(std::size_t count, double seconds = 5) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(5), [&] { return calls_.size() >= count; });
+    changed_.wait_for(lock, std::chrono::duration<double>(seconds),
+                      [&] { return calls_.size() >= count; });
     std::vector<int> ns;
     for (const Call& c : calls_) ns.push_back(c.n);
     return ns;
@@ -83,16 +84,21 @@ class FakeTransport {
 
 Json event(int n) { return {{"event", "stop"}, {"n", n}}; }
 
+// Waits up to 5 s until no more program threads run than `count` (closed senders end on their
+// own a poll later).
+void wait_for_threads(std::int64_t count) {
+  const auto deadline = Steady::now() + std::chrono::seconds(5);
+  while (live_program_threads() > count && Steady::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 class ReporterTest : public ::testing::Test {
  protected:
   ReporterTest() : threads_before_(live_program_threads()) {}
   ~ReporterTest() override {
     transport_.release();
-    // The sender ends on its own once closed: wait for it, so no test leaves one behind.
-    const auto deadline = Steady::now() + std::chrono::seconds(5);
-    while (live_program_threads() > threads_before_ && Steady::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    wait_for_threads(threads_before_);  // so no test leaves a sender behind
   }
   std::unique_ptr<DiagnosticReporter> make(double retry_seconds = 0.05, bool start_worker = true) {
     return std::make_unique<DiagnosticReporter>("00112233445566778899aabbccddeeff",
@@ -125,7 +131,7 @@ TEST_F(ReporterTest, AStuckPostLetsTheQueueFillAndThenCountsEveryRefusal) {
   EXPECT_FALSE(r->submit_for(event(131)));
   EXPECT_EQ(r->dropped(), 2) << "a closed reporter does not count";
   transport_.release();
-  EXPECT_EQ(transport_.wait_for_calls(2).size(), 1u) << "nothing is posted after close";
+  EXPECT_EQ(transport_.wait_for_calls(2, 0.3).size(), 1u) << "nothing is posted after close";
 }
 
 TEST_F(ReporterTest, APostRefusedForGoodIsTriedOnceAndTheNextFollowsAtOnce) {
@@ -143,7 +149,8 @@ TEST_F(ReporterTest, APostRefusedForGoodIsTriedOnceAndTheNextFollowsAtOnce) {
     r.submit_for(event(1));
     EXPECT_EQ(transport.wait_for_calls(2), (std::vector<int>{0, 1}));
     r.close();
-    EXPECT_EQ(transport.wait_for_calls(3), (std::vector<int>{0, 1}));
+    wait_for_threads(threads_before_);
+    EXPECT_EQ(transport.wait_for_calls(3, 0.1), (std::vector<int>{0, 1}));
   }
 }
 
@@ -170,12 +177,9 @@ TEST_F(ReporterTest, CloseEndsAWaitBetweenTriesAtOnce) {
   ASSERT_EQ(transport_.wait_for_calls(1).size(), 1u);
   const auto closed = Steady::now();
   r->close();
-  while (live_program_threads() > threads_before_ &&
-         Steady::now() - closed < std::chrono::seconds(5)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  wait_for_threads(threads_before_);
   EXPECT_LT(Steady::now() - closed, std::chrono::seconds(1)) << "the sender ended";
-  EXPECT_EQ(transport_.wait_for_calls(2).size(), 1u) << "not posted again";
+  EXPECT_EQ(transport_.wait_for_calls(2, 0.3).size(), 1u) << "not posted again";
 }
 
 TEST_F(ReporterTest, EventsArePostedInOrderOneEventPerEnvelope) {
