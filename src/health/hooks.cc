@@ -92,7 +92,7 @@ std::vector<CodeFrame> failing_chain() {
     if (!link->previous_link) break;
     link = link->previous_link;
   }
-  if (link && link->previous) link->previous();
+  if (link && link->previous && link->previous != &terminate_hook) link->previous();
   std::abort();
 }
 
@@ -253,6 +253,11 @@ void HealthMonitor::install_hooks(UiErrorSlot window, std::function<void()> on_u
 }
 
 HealthMonitor::~HealthMonitor() {
+  if (watchdog_ended_) {
+    state_.closed.set();
+    while (!watchdog_ended_->wait_for(1.0)) {
+    }
+  }
   for (const HookRecord& hook : hooks_) hook.restore();
   hook_target_->store(nullptr);
 }

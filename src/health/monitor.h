@@ -121,8 +121,9 @@ class HealthMonitor {
   // folder (created by the first write).
   HealthMonitor(std::filesystem::path folder, HealthSink submit, HealthCollaborators with = {});
   // Puts back the hooks still in place, like close, and leaves hooks that others chained in
-  // front passing errors straight on. The watchdog thread must have ended (the application
-  // keeps its monitor for the life of the process).
+  // front passing errors straight on. A started watchdog is stopped first (closed is set) and
+  // waited for, so its thread never outlives the monitor; the application keeps its monitor
+  // for the life of the process, so this happens in tests only.
   ~HealthMonitor();
   HealthMonitor(const HealthMonitor&) = delete;
   HealthMonitor& operator=(const HealthMonitor&) = delete;
@@ -177,7 +178,7 @@ class HealthMonitor {
 
   // ---- Watchdog ---------------------------------------------------------------------------
   // Starts the watchdog thread (run) and returns at once; the thread is detached and never
-  // joined. Once per monitor.
+  // joined (it does not keep the process alive at exit). Once per monitor.
   void start();
   // The thread's body: until `closed` is set, wait up to one step period for it, then tick,
   // discarding every error tick raises.
@@ -242,6 +243,9 @@ class HealthMonitor {
   std::set<std::string> replayed_;
 
   std::vector<HookRecord> hooks_;  // the UI thread's
+  // Set by the watchdog thread as its last step; shared, so the thread never touches freed
+  // memory. Null until start.
+  std::shared_ptr<EventFlag> watchdog_ended_;
   // What the installed hooks reach: this monitor until it is destroyed, then nothing.
   std::shared_ptr<std::atomic<HealthMonitor*>> hook_target_;
 };

@@ -99,7 +99,7 @@ std::size_t DiagnosticReporter::queued() const noexcept { return shared_->queue_
 
 std::int64_t DiagnosticReporter::dropped() const noexcept { return shared_->dropped.load(); }
 
-QueueStats DiagnosticReporter::stats() const noexcept {
+QueueStats DiagnosticReporter::queue_stats() const noexcept {
   return {static_cast<std::int64_t>(queued()), dropped()};
 }
 

@@ -4,7 +4,7 @@
 //
 //   DiagnosticReporter reporter(installation_id, transport, {.version = build::VERSION});
 //   reporter.submit_for(event);   // true: queued; false: closed, or full (dropped + 1)
-//   reporter.stats();             // {queued, dropped}, for the health monitor's snapshots
+//   reporter.queue_stats();          // {queued, dropped}, for the health monitor's snapshots
 //   reporter.close();             // queue emptied, sender ends; again: nothing more
 //
 // One sender thread, started by the constructor and never joined, takes the events out in
@@ -66,7 +66,7 @@ class DiagnosticReporter {
   // Read without the submission lock: may be one step old.
   std::size_t queued() const noexcept;
   std::int64_t dropped() const noexcept;
-  QueueStats stats() const noexcept;
+  QueueStats queue_stats() const noexcept;
 
   // The envelope of one post: installation, version, and a list of exactly the one event.
   static Json envelope(const std::string& installation, const std::string& version,

@@ -1,4 +1,6 @@
 // The watchdog thread of the health monitor (HealthMonitor::start, run, tick and close).
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -25,14 +27,21 @@ bool known_value(const Json& metrics, std::string_view key) {
 
 void HealthMonitor::start() {
   // The thread is abandoned wherever it is at exit: the application keeps its monitor alive.
-  start_program_thread([this] { run(); }).detach();
+  auto ended = std::make_shared<EventFlag>();
+  start_program_thread([this, ended] {
+    run();
+    ended->set();
+  }).detach();
+  watchdog_ended_ = std::move(ended);
 }
 
 void HealthMonitor::run() {
   while (!state_.closed.wait_for(times_.step)) {
     try {
       tick();
-    } catch (const std::exception&) {
+    } catch (abi::__forced_unwind&) {
+      throw;  // the thread is being cancelled
+    } catch (...) {
       // A failed step is tried again a step later; the watchdog reports nothing of its own.
     }
   }

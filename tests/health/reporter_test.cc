@@ -124,7 +124,7 @@ TEST_F(ReporterTest, AStuckPostLetsTheQueueFillAndThenCountsEveryRefusal) {
   EXPECT_EQ(r->dropped(), 1);
   EXPECT_FALSE(r->submit(event(130)));
   EXPECT_EQ(r->dropped(), 2);
-  EXPECT_EQ(r->stats().depth, 128);
+  EXPECT_EQ(r->queue_stats().depth, 128);
 
   r->close();
   EXPECT_EQ(r->queued(), 0u);

@@ -291,3 +291,25 @@ TEST(WatchdogThread, CloseEndsTheThreadWithinAboutASecond) {
 
 }  // namespace
 }  // namespace varn
+
+namespace varn {
+namespace {
+
+TEST(WatchdogThread, DestroyingAStartedMonitorStopsItsThreadFirst) {
+  TempDir dir;
+  const std::int64_t before = live_program_threads();
+  {
+    HealthMonitor m(dir.path(), [](Json) { return true; }, {.watchdog = {.step = 0.001}});
+    m.bind(Json{{"event", "start"}}, testing::kInstallation);
+    m.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // steps run meanwhile
+  }  // no close: the thread must not step on the freed monitor
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (live_program_threads() > before && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_LE(live_program_threads(), before);
+}
+
+}  // namespace
+}  // namespace varn
