@@ -1,6 +1,7 @@
 # The two commands of the README. Both install any missing Debian package first. `make test` also
-# runs the window tests in a virtual X display (tests/run-gui), then cross-builds the Windows
-# programs and runs their tests under Wine (tests/windows/run).
+# runs the threaded health tests under ThreadSanitizer (preset tsan), the window tests in a
+# virtual X display (tests/run-gui), then cross-builds the Windows programs and runs their tests
+# under Wine (tests/windows/run).
 .PHONY: run test
 
 run:
@@ -15,5 +16,6 @@ test:
 	cmake --build --preset ci
 	fuzz/run-all
 	ctest --preset ci
+	cmake --preset tsan && cmake --build --preset tsan && build/tsan/tests/varnlo_health_tests --gtest_brief=1 --gtest_filter='ReporterTest.*:WatchdogThread.*:ThreadStack.*:HooksTest.*Thread*:DiagnosticsPostTest.TheReporter*:HealthFilesTest.Threads*'
 	tests/run-gui
 	tests/windows/run

@@ -13,6 +13,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "health/monitor.h"
+#include "health/monitor_lock.h"
 #include "health/process_info.h"
 
 namespace varn {
@@ -102,10 +103,10 @@ void for_one_file(Step&& step) {
 }  // namespace
 
 void HealthMonitor::persist(bool clean) {
-  const std::string owner = this->owner();
-  if (owner.empty()) return;
-  std::lock_guard disk(disk_lock_);
   try {
+    const std::string owner = this->owner();
+    if (owner.empty()) return;
+    detail::MonitorLock disk(disk_lock_);
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec) throw_fs(ec, folder_);

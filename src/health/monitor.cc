@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "health/ids.h"
+#include "health/monitor_lock.h"
 #include "update/sha256.h"
 
 namespace varn {
@@ -52,10 +53,13 @@ HealthMonitor::HealthMonitor(std::filesystem::path folder, HealthSink submit,
       path_(folder_ / (instance_ + ".json")),
       started_(clock_()),
       ui_thread_(std::this_thread::get_id()),
-      state_(started_) {}
+      ui_stack_(this_thread_stack()),
+      times_(with.watchdog),
+      state_(started_),
+      hook_target_(std::make_shared<std::atomic<HealthMonitor*>>(this)) {}
 
 std::string HealthMonitor::owner() const {
-  std::lock_guard lock(lock_);
+  detail::MonitorLock lock(lock_);
   return owner_;
 }
 
@@ -65,7 +69,7 @@ void HealthMonitor::bind(const Json& payload, std::string_view installation) {
   std::string owner = sha256_hex(installation);  // before the lock: hashing is not its business
   std::optional<Json> base;
   if (payload.is_object()) base = payload;
-  std::lock_guard lock(lock_);
+  detail::MonitorLock lock(lock_);
   if (owner != owner_) {
     state_.failure.store(FailureClass::kNone);
     state_.fault_time.store(0);
@@ -101,7 +105,7 @@ bool HealthMonitor::emit(std::string_view kind, std::optional<Json> health,
                          std::optional<std::int64_t> client_time) {
   Json event;
   {
-    std::lock_guard lock(lock_);
+    detail::MonitorLock lock(lock_);
     if (!base_ || base_->empty() || owner_.empty()) return false;
     event = without_dropped_keys(*base_);
   }

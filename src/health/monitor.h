@@ -10,9 +10,13 @@
 //   monitor.emit("resource");                        // false while unbound or when refused
 //   monitor.persist();                               // rewrite this start's health file
 //   monitor.replay();                                // report earlier unclean starts
+//   monitor.install_hooks(window_slot, on_ui_error); // unhandled errors reach exception()
+//   monitor.start();                                 // the watchdog thread: tick() every second
+//   monitor.close();                                 // final health file, hooks put back
 //
-// Threads: the UI thread (construction, pulse, bind), the watchdog thread (snapshot, emit,
-// persist, replay) and any thread whose uncaught error is recorded (emit, persist). `lock`
+// Threads: the UI thread (construction, pulse, bind, install_hooks, start, close), the watchdog
+// thread (tick: snapshot, emit, persist, replay) and any thread whose uncaught error is recorded
+// (exception: emit, persist). `lock`
 // guards the owner and the run event together and is held for a few statements only; the disk
 // lock serialises health-file writes; the two are never held together, nor while a
 // collaborator runs. Every other field lives in HealthState, each one read and replaced whole
@@ -26,13 +30,16 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/json.h"
 #include "health/event_flag.h"
+#include "health/hooks.h"
 #include "health/metrics.h"
 #include "health/published.h"
 #include "health/record.h"
@@ -53,6 +60,16 @@ struct QueueStats {
 };
 using QueueStatsSource = std::function<QueueStats()>;
 
+// The watchdog's periods and thresholds, seconds of the monitor's clock. Tests shrink `step`.
+struct WatchdogTimes {
+  double step = 1;       // the thread waits this long on `closed` before each step
+  double resample = 15;  // resample when now - last_sample >= resample
+  double late = 10;      // "watchdog_delayed" when the gap since the previous step > late
+  double stall = 5;      // "ui_stall" when the heartbeat is this old and no stall is active
+  double recovery = 2;   // "ui_recovered" when the heartbeat is younger during a stall
+  double resource = 60;  // "resource" when now - last_send >= resource
+};
+
 // The monitor's collaborators besides its folder and sink; the application leaves all but
 // `queue_stats` at their defaults.
 struct HealthCollaborators {
@@ -61,6 +78,7 @@ struct HealthCollaborators {
   MetricSampler sample = [] { return resources(); };
   AliveTest alive = [](const Json& pid) { return process_alive(pid); };
   QueueStatsSource queue_stats = [] { return QueueStats{}; };
+  WatchdogTimes watchdog = {};
 };
 
 // The fields that threads read and replace without `lock`. Each is atomic on its own; a reader
@@ -87,11 +105,26 @@ struct HealthState {
   Json baseline = Json::object();
 };
 
+// What install_hooks changed, for close to undo: the slot's owner, which of its handlers, and
+// the undoing itself (it puts the previous handler back only while the monitor's hook is still
+// the one in place).
+struct HookRecord {
+  std::string_view owner;  // "process", "program threads", "window root"
+  std::string_view slot;   // "terminate handler", "thread error handler", "callback error"
+  std::function<void()> restore;
+};
+
 class HealthMonitor {
  public:
-  // Calls the clock once and takes the calling thread as the UI thread; touches no file and
-  // starts no thread. `folder` is the health folder (created by the first write).
+  // Calls the clock once and takes the calling thread as the UI thread (and its mark stack, for
+  // the stack of a UI stall); touches no file and starts no thread. `folder` is the health
+  // folder (created by the first write).
   HealthMonitor(std::filesystem::path folder, HealthSink submit, HealthCollaborators with = {});
+  // Puts back the hooks still in place, like close, and leaves hooks that others chained in
+  // front passing errors straight on. A started watchdog is stopped first (closed is set) and
+  // waited for, so its thread never outlives the monitor; the application keeps its monitor
+  // for the life of the process, so this happens in tests only.
+  ~HealthMonitor();
   HealthMonitor(const HealthMonitor&) = delete;
   HealthMonitor& operator=(const HealthMonitor&) = delete;
 
@@ -143,7 +176,41 @@ class HealthMonitor {
   // watchdog thread only.
   void replay();
 
+  // ---- Watchdog ---------------------------------------------------------------------------
+  // Starts the watchdog thread (run) and returns at once; the thread is detached and never
+  // joined (it does not keep the process alive at exit). Once per monitor.
+  void start();
+  // The thread's body: until `closed` is set, wait up to one step period for it, then tick,
+  // discarding every error tick raises.
+  void run();
+  // One watchdog step: the late-step gap, and while bound the 15 s resample (baselines, health
+  // file, replay), the stall / recovery / late-step event and the 60 s "resource" event. Errors
+  // reach the caller; the steps before an error stay in effect.
+  void tick();
+  // Sets `closed` (the thread ends at its next wait; close does not wait for it), writes the
+  // final health file (clean unless a fatal exception was recorded) and puts back the hooks
+  // still in place. Again: only the file is written again.
+  void close();
+
+  // ---- Exception hooks --------------------------------------------------------------------
+  // Puts the monitor's hook in front of the terminate handler, the thread error handler and,
+  // when `window` has a replace function, the window's callback-error reporter; replaces
+  // hooks(). Each hook reports to exception() and then passes the error on; the window hook
+  // calls `on_ui_error` in between (its errors swallowed). The UI thread.
+  void install_hooks(UiErrorSlot window, std::function<void()> on_ui_error = {});
+  const std::vector<HookRecord>& hooks() const { return hooks_; }
+
+  // Records an unhandled error: its failure class, the fault time, the stack of `chain`
+  // (innermost first; empty when unknown), `fatal` (or-ed in), an "exception" event and this
+  // start's health file. Never lets an error out: the first failing step ends the call and the
+  // steps before it stay.
+  void exception(std::exception_ptr error, std::span<const CodeFrame> chain = {},
+                 bool fatal = false) noexcept;
+
  private:
+  friend struct WindowHook;
+  void record_exception(FailureClass failure, std::span<const CodeFrame> chain,
+                        bool fatal) noexcept;
   double wall_seconds() const;
   std::int64_t wall_whole_seconds() const;
   void report_file(const std::filesystem::path& file, const std::string& name,
@@ -161,15 +228,31 @@ class HealthMonitor {
   const std::filesystem::path path_;
   const double started_;
   const std::thread::id ui_thread_;
+  const std::shared_ptr<ThreadStack> ui_stack_;
+  const WatchdogTimes times_;
 
-  mutable std::mutex lock_;  // owner_ and base_ together
+  // Both locks are timed: on a thread that ends the process (the terminate hook) every wait
+  // for them is bounded, so a lock held by the failing code cannot stop the final record.
+  mutable std::timed_mutex lock_;  // owner_ and base_ together
   std::string owner_;
   std::optional<Json> base_;
 
-  std::mutex disk_lock_;  // one health-file write at a time
+  std::timed_mutex disk_lock_;  // one health-file write at a time
   HealthState state_;
   // Names of earlier starts' files already reported by this start (replay's alone).
   std::set<std::string> replayed_;
+
+  std::vector<HookRecord> hooks_;  // the UI thread's
+  // Set by the watchdog thread as its last step; shared, so the thread never touches freed
+  // memory. Null until start.
+  std::shared_ptr<EventFlag> watchdog_ended_;
+  // What the installed hooks reach: this monitor until it is destroyed, then nothing.
+  std::shared_ptr<std::atomic<HealthMonitor*>> hook_target_;
 };
+
+// The failure class of an exception: out of memory, then OS errors (OsError, std::system_error
+// and the file-system errors), then any exception class named exactly "TclError" (whatever its
+// namespace), then app_error, which also covers an end without an exception.
+FailureClass failure_class_of(const std::exception_ptr& error) noexcept;
 
 }  // namespace varn

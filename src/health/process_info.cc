@@ -1,8 +1,12 @@
 #include "health/process_info.h"
 
+#include <cxxabi.h>
+
 #include <atomic>
 #include <memory>
 #include <utility>
+
+#include "health/hooks.h"
 
 namespace varn {
 
@@ -16,7 +20,8 @@ class RunningThread {
   RunningThread() { started_threads_running.fetch_add(1, std::memory_order_relaxed); }
   RunningThread(const RunningThread&) = delete;
   RunningThread& operator=(const RunningThread&) = delete;
-  ~RunningThread() { started_threads_running.fetch_sub(1, std::memory_order_relaxed); }
+  // Released, so a reader that sees the count drop also sees everything the body did.
+  ~RunningThread() { started_threads_running.fetch_sub(1, std::memory_order_release); }
 };
 
 }  // namespace
@@ -26,12 +31,24 @@ std::thread start_program_thread(std::function<void()> body) {
   auto running = std::make_unique<RunningThread>();
   return std::thread([body = std::move(body), running = std::move(running)]() mutable {
     const std::unique_ptr<RunningThread> counted = std::move(running);
-    body();
+    try {
+      body();
+    } catch (abi::__forced_unwind&) {
+      throw;  // the thread is being cancelled: not an error of the program
+    } catch (...) {
+      ThreadFailure failure{std::current_exception(), take_thrown_chain(),
+                            std::this_thread::get_id()};
+      try {
+        if (const auto handler = thread_error_handler(); handler && *handler) (*handler)(failure);
+      } catch (...) {
+        // A handler that fails has nowhere to report to; the thread still ends normally.
+      }
+    }
   });
 }
 
 std::int64_t live_program_threads() {
-  return 1 + started_threads_running.load(std::memory_order_relaxed);
+  return 1 + started_threads_running.load(std::memory_order_acquire);
 }
 
 }  // namespace varn

@@ -17,7 +17,9 @@
 namespace varn {
 
 // Starts `body` on a new thread that counts as live from this call until `body` returns (or
-// throws). The caller joins or detaches the returned thread as it would any std::thread.
+// throws). An exception that leaves `body` goes to the thread error handler (health/hooks.h)
+// with the chain it was raised at, and the thread ends normally. The caller joins or detaches
+// the returned thread as it would any std::thread.
 std::thread start_program_thread(std::function<void()> body);
 
 // The main thread plus every thread of start_program_thread whose body has not ended.

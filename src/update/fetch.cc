@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace varn {
 namespace {
@@ -51,6 +52,7 @@ struct Hop {
   std::string location;
   bool headers_done = false;
   bool discarded = false;  // a non-2xx body we do not keep
+  bool keep_body = true;   // false: a 2xx body is read and dropped (the answer to a post)
   bool over_limit = false;
   bool origin_changed = false;
   bool stalled = false;
@@ -136,6 +138,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     hop.discarded = true;
     return 0;
   }
+  if (!hop.keep_body) return length;
   const std::size_t room = hop.cap - hop.body.size();
   if (length > room) {
     hop.body.append(data, room);
@@ -206,6 +209,81 @@ std::string status_text(const Hop& hop) {
   throw OsError("Update download failed: " + reason + ".");
 }
 
+// One libcurl handle set up for requests to exactly one origin: verification against the
+// context's CA file only, no proxy, HTTPS only, HTTP/1.1, no redirect followed by the client, the
+// connection pinned to the checked host and port, and the wait time-outs of the context.
+struct Pinned {
+  Easy easy;
+  List headers;
+  List connect_to;
+  std::string ca_file;
+  char error_text[CURL_ERROR_SIZE] = {};
+};
+
+std::unique_ptr<Pinned> pinned_handle(const UpdateContext& ctx, const UpdateUrl& first,
+                                      const std::vector<std::string>& extra_headers) {
+  if (ctx.ca_file.empty()) throw OsError(kNoCaFile);
+  init_curl_once();
+  auto pinned = std::make_unique<Pinned>();
+  pinned->easy.reset(curl_easy_init());
+  if (!pinned->easy) throw std::bad_alloc();
+  List& headers = pinned->headers;
+  headers = append(std::move(headers), "User-Agent: Varnlo/" + ctx.version);
+  headers = append(std::move(headers), "Cache-Control: no-cache");
+  headers = append(std::move(headers), "Accept:");  // drops libcurl's default Accept header
+  for (const std::string& line : extra_headers) headers = append(std::move(headers), line);
+  // Every connection of this handle goes to exactly the checked host and port, whatever host
+  // libcurl reads from an address: an empty source host and port match every request.
+  const std::string bracketed = first.origin.host.find(':') != std::string::npos
+                                    ? "[" + first.origin.host + "]"
+                                    : first.origin.host;
+  pinned->connect_to.reset(curl_slist_append(
+      nullptr, ("::" + bracketed + ":" + std::to_string(first.origin.port)).c_str()));
+  if (!pinned->connect_to) throw std::bad_alloc();
+  pinned->ca_file = ctx.ca_file.string();
+  const long timeout_ms = static_cast<long>(ctx.read_timeout.count());
+
+  CURL* h = pinned->easy.get();
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_PROXY, "");  // an empty proxy also ignores the proxy variables
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_CONNECT_TO, pinned->connect_to.get());
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(h, CURLOPT_CAINFO, pinned->ca_file.c_str());
+  curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);  // the given file only, no system folder
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, pinned->error_text);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  return pinned;
+}
+
+// Runs one request of `pinned` to `url` and throws what its failure means; the hop is the
+// response as read.
+void perform(Pinned& pinned, Hop& hop, const std::string& url) {
+  CURL* h = pinned.easy.get();
+  pinned.error_text[0] = '\0';
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &hop);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &hop);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &hop);
+  const CURLcode code = curl_easy_perform(h);
+
+  if (hop.origin_changed) throw ValueError(kOriginChanged);
+  if (hop.over_limit) throw ValueError(kTooLarge);
+  if (hop.stalled) throw OsError(kTimedOut);
+  if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && hop.discarded)) {
+    throw_transfer_error(code, pinned.error_text);
+  }
+}
+
 }  // namespace
 
 void check_final_origin(const Origin& requested, std::string_view final_url, long connected_port) {
@@ -220,69 +298,18 @@ void check_final_origin(const Origin& requested, std::string_view final_url, lon
 
 std::string fetch(const UpdateContext& ctx, std::string_view url, std::size_t maximum) {
   const UpdateUrl first = parse_update_url(url);  // the HTTPS rule, before any traffic
-  if (ctx.ca_file.empty()) throw OsError(kNoCaFile);
-  init_curl_once();
-
-  Easy easy(curl_easy_init());
-  if (!easy) throw std::bad_alloc();
-  List headers;
-  headers = append(std::move(headers), "User-Agent: Varnlo/" + ctx.version);
-  headers = append(std::move(headers), "Cache-Control: no-cache");
-  headers = append(std::move(headers), "Accept:");  // drops libcurl's default Accept header
-  // Every connection of this handle goes to exactly the checked host and port, whatever host
-  // libcurl reads from an address: an empty source host and port match every request.
-  const std::string bracketed = first.origin.host.find(':') != std::string::npos
-                                    ? "[" + first.origin.host + "]"
-                                    : first.origin.host;
-  List connect_to(curl_slist_append(
-      nullptr, ("::" + bracketed + ":" + std::to_string(first.origin.port)).c_str()));
-  if (!connect_to) throw std::bad_alloc();
-  const std::string ca_file = ctx.ca_file.string();
-  const long timeout_ms = static_cast<long>(ctx.read_timeout.count());
-  char error_text[CURL_ERROR_SIZE];
-
-  CURL* h = easy.get();
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_PROXY, "");  // an empty proxy also ignores the proxy variables
-  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to.get());
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.c_str());
-  curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);  // the given file only, no system folder
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  const std::unique_ptr<Pinned> pinned = pinned_handle(ctx, first, {});
+  curl_easy_setopt(pinned->easy.get(), CURLOPT_HTTPGET, 1L);
 
   std::map<std::string, int> visited;
   UpdateUrl current = first;
   for (;;) {
     Hop hop;
     hop.requested = &first.origin;
-    hop.easy = h;
+    hop.easy = pinned->easy.get();
     hop.cap = maximum + 1;
     hop.timeout = ctx.read_timeout;
-    error_text[0] = '\0';
-    curl_easy_setopt(h, CURLOPT_URL, current.request_url.c_str());
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &hop);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &hop);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &hop);
-    const CURLcode code = curl_easy_perform(h);
-
-    if (hop.origin_changed) throw ValueError(kOriginChanged);
-    if (hop.over_limit) throw ValueError(kTooLarge);
-    if (hop.stalled) throw OsError(kTimedOut);
-    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && hop.discarded)) {
-      throw_transfer_error(code, error_text);
-    }
+    perform(*pinned, hop, current.request_url);
 
     if (hop.status >= 200 && hop.status <= 299) {
       if (!hop.headers_done) throw ValueError(kOriginChanged);
@@ -308,6 +335,30 @@ std::string fetch(const UpdateContext& ctx, std::string_view url, std::size_t ma
     visited[next_url] = visits + 1;
     current = next;
   }
+}
+
+int post_json(const UpdateContext& ctx, std::string_view url, std::string_view json,
+              std::chrono::milliseconds total_timeout) {
+  const UpdateUrl first = parse_update_url(url);  // the HTTPS rule, before any traffic
+  const std::unique_ptr<Pinned> pinned =
+      pinned_handle(ctx, first, {"Content-Type: application/json", "Expect:"});
+  CURL* h = pinned->easy.get();
+  curl_easy_setopt(h, CURLOPT_POST, 1L);
+  curl_easy_setopt(h, CURLOPT_POSTFIELDS, json.data());
+  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(json.size()));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total_timeout.count()));
+  Hop hop;
+  hop.requested = &first.origin;
+  hop.easy = h;
+  hop.keep_body = false;
+  hop.timeout = ctx.read_timeout;
+  perform(*pinned, hop, first.request_url);
+  if (hop.status >= 200 && hop.status <= 299) {
+    if (!hop.headers_done) throw ValueError(kOriginChanged);
+    return static_cast<int>(hop.status);
+  }
+  // A redirect is a final answer here: a post is never sent on.
+  throw HttpError(static_cast<int>(hop.status), "Server answered " + status_text(hop) + ".");
 }
 
 }  // namespace varn

@@ -10,6 +10,7 @@
 // the client's Host header, on every hop. No proxy, no content coding, HTTP/1.1.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -47,6 +48,14 @@ class HttpError : public OsError {
 // TLS and time-out failures (kTimedOut, kUntrusted, kNoConnection, kUnknownHost, kNoCaFile or
 // "Update download failed: <reason>."). Nothing is retried and nothing is written.
 std::string fetch(const UpdateContext& ctx, std::string_view url, std::size_t maximum);
+
+// Posts `json` (Content-Type application/json) to `url` under the same rules as fetch, with
+// `total_timeout` on the whole exchange besides the waits of the context. No redirect is
+// followed: any final status outside 200-299 (3xx included) throws HttpError. Returns the 2xx
+// status; the answer's body is read and dropped. Throws as fetch does otherwise (kTimedOut also
+// when the whole exchange takes too long). Nothing is retried.
+int post_json(const UpdateContext& ctx, std::string_view url, std::string_view json,
+              std::chrono::milliseconds total_timeout);
 
 // The last check before a body byte is kept: the response's own URL and the port the connection
 // reached must be those of the requested origin. Throws ValueError kOriginChanged.
