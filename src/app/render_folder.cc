@@ -6,7 +6,8 @@
 
 namespace varn::app {
 
-RenderFolder::RenderFolder(const std::filesystem::path& parent) : path_(make_render_folder(parent)) {}
+RenderFolder::RenderFolder(const std::filesystem::path& parent)
+    : path_(make_render_folder(parent)) {}
 
 RenderFolder::~RenderFolder() {
   if (removed_) return;
@@ -20,8 +21,8 @@ void RenderFolder::remove() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
   if (ec) {
-    throw OsError("The render check's folder " + path_.string() + " could not be removed: " +
-                  ec.message() + ".");
+    throw OsError("The render check's folder " + path_.string() +
+                  " could not be removed: " + ec.message() + ".");
   }
   removed_ = true;
 }

@@ -34,8 +34,9 @@ void close_window(tk::Interp& tk) { tk.call({"destroy", "."}); }
 class ActiveSessionError : public Error {
  public:
   ActiveSessionError()
-      : Error("The hidden render check failed: the click session was active after the window was "
-              "built.") {}
+      : Error(
+            "The hidden render check failed: the click session was active after the window was "
+            "built.") {}
 };
 
 }  // namespace
@@ -79,8 +80,7 @@ int run_render_check(StartupEnv& env) {
         // nor the health monitor's watchdog.
         const SuppressedThreadStarts no_threads;
         NullDesktop desktop;
-        ui::VarnApp window(tk, &desktop, folder.path() / "Varnlo Settings.json",
-                           services_of(env));
+        ui::VarnApp window(tk, &desktop, folder.path() / "Varnlo Settings.json", services_of(env));
         // Lays every widget out; the main loop is never entered, so no timer fires.
         tk.update_idletasks();
         if (env.inspect_render_window) env.inspect_render_window(window);

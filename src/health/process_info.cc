@@ -31,10 +31,11 @@ ProgramThread start_program_thread(std::function<void()> body) {
   if (suppressed_starts.load() > 0) return ProgramThread{};
   // Counted before the thread exists, so a caller that samples right after the start sees it.
   auto running = std::make_unique<RunningThread>();
-  return ProgramThread(std::thread([body = std::move(body), running = std::move(running)]() mutable {
-    const std::unique_ptr<RunningThread> counted = std::move(running);
-    body();
-  }));
+  return ProgramThread(
+      std::thread([body = std::move(body), running = std::move(running)]() mutable {
+        const std::unique_ptr<RunningThread> counted = std::move(running);
+        body();
+      }));
 }
 
 std::int64_t live_program_threads() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/render_folder.h"
 #include "app/switches.h"
 #include "core/error.h"
 #include "desktop/null_desktop.h"
@@ -89,8 +90,7 @@ TEST(RenderCheck, AFailureAtAnyStepPrintsNoPassLineAndRemovesTheFolder) {
     const char* report;
   };
   const Case cases[] = {
-      {"active session",
-       [](ui::VarnApp& w, const fs::path&) { w.core.session->active = true; },
+      {"active session", [](ui::VarnApp& w, const fs::path&) { w.core.session->active = true; },
        "The hidden render check failed: the click session was active after the window was "
        "built.\n"},
       // A link in the folder to a folder outside it: removing the check's folder removes the

@@ -50,7 +50,9 @@ ProgramProcess::ProgramProcess(const std::vector<std::string>& args,
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
-    if (set.count(name) == 0) env_words.push_back(entry);
+    if (set.count(name) != 0) continue;
+    // The leak checker's list of the suppressions it used would read as an error report.
+    env_words.push_back(name == "LSAN_OPTIONS" ? entry + ":print_suppressions=0" : entry);
   }
   for (const auto& [name, value] : set) {
     if (!value.empty()) env_words.push_back(name + "=" + value);
