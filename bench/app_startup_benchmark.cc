@@ -23,9 +23,10 @@ void BM_StartToMappedWindow(benchmark::State& state) {
     return;
   }
   testing::TempDir home;
+  LinkedProgram linked;
   for (auto _ : state) {
     const auto start = Clock::now();
-    ProgramProcess program({}, {{"HOME", home.path().string()}});
+    ProgramProcess program({}, {{"HOME", home.path().string()}}, {}, linked.program());
     const std::optional<unsigned long> window = x->wait_for_mapped("Varnlo", 30.0);
     const auto mapped = Clock::now();
     if (!window) {

@@ -53,7 +53,9 @@ TEST(Program, RenderCheckPassesUnseenAndLeavesNothingBehind) {
 TEST(Program, TheWindowOpensAndTheWindowManagersCloseEndsItWithStatusZero) {
   XWatch x;
   TempDir home;
-  ProgramProcess program({}, {{"HOME", home.path().string()}});
+  // Its settings lie beside the program: a linked copy keeps them out of the build folder.
+  LinkedProgram linked;
+  ProgramProcess program({}, {{"HOME", home.path().string()}}, {}, linked.program());
   const std::optional<unsigned long> window = x.wait_for_mapped("Varnlo", 30.0);
   ASSERT_TRUE(window.has_value()) << "no window was mapped";
   // Let the first frame be drawn before it is captured for the reviewer.

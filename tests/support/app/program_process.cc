@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -38,8 +39,9 @@ std::filesystem::path built_program() {
 
 ProgramProcess::ProgramProcess(const std::vector<std::string>& args,
                                const std::map<std::string, std::string>& set,
-                               const std::filesystem::path& cwd) {
-  const std::string program = built_program().string();
+                               const std::filesystem::path& cwd,
+                               const std::filesystem::path& program_path) {
+  const std::string program = (program_path.empty() ? built_program() : program_path).string();
   std::vector<std::string> words{program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -113,6 +115,22 @@ int ProgramProcess::wait() {
   ::waitpid(pid_, &raw, 0);
   status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
   return *status_;
+}
+
+LinkedProgram::LinkedProgram() {
+  const std::filesystem::path original = built_program();
+  for (int n = 0;; ++n) {
+    folder_ = original.parent_path() /
+              ("app-test-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+    if (std::filesystem::create_directory(folder_)) break;
+  }
+  program_ = folder_ / original.filename();
+  std::filesystem::create_hard_link(original, program_);
+}
+
+LinkedProgram::~LinkedProgram() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
 }
 
 XWatch::XWatch() : display_(XOpenDisplay(nullptr)) {

@@ -32,11 +32,13 @@ std::filesystem::path built_program();
 
 class ProgramProcess {
  public:
-  // Starts built_program() with `args` after the program path, this process's environment with
-  // `set` applied (an empty value unsets the variable), in `cwd` when not empty.
+  // Starts `program` (built_program() when empty) with `args` after the program path, this
+  // process's environment with `set` applied (an empty value unsets the variable), in `cwd` when
+  // not empty.
   explicit ProgramProcess(const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& set = {},
-                          const std::filesystem::path& cwd = {});
+                          const std::filesystem::path& cwd = {},
+                          const std::filesystem::path& program = {});
   ~ProgramProcess();  // kills a process still running
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;
@@ -57,6 +59,22 @@ class ProgramProcess {
 };
 
 // A client of the X display in DISPLAY that sees every top-level window mapped after it was made.
+// The built program hard-linked into a new folder of the build folder, so the settings it keeps
+// beside itself go there; the folder goes with the object.
+class LinkedProgram {
+ public:
+  LinkedProgram();
+  ~LinkedProgram();
+  LinkedProgram(const LinkedProgram&) = delete;
+  LinkedProgram& operator=(const LinkedProgram&) = delete;
+  const std::filesystem::path& program() const { return program_; }
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path program_;
+};
+
 class XWatch {
  public:
   XWatch();  // std::runtime_error without a display
