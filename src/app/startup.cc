@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -13,6 +14,9 @@
 #include "platform/win32/bindings.h"
 #include "ui/tk/interp.h"
 #include "ui/window/varn_app.h"
+#include "update/data_root.h"
+#include "update/hand_off.h"
+#include "update/update_context.h"
 #include "varnlo/build_info.h"
 
 namespace varn::app {
@@ -41,11 +45,24 @@ class ActiveSessionError : public Error {
 
 }  // namespace
 
-StartupEnv StartupEnv::program() {
+StartupEnv StartupEnv::program(std::vector<std::string> args) {
   StartupEnv env;
   env.version = build::VERSION;
   env.native_target = build::TARGET;
+  // One update context for the start: the certificate set-up records the CA file in it.
+  auto update = std::make_shared<UpdateContext>();
+  update->version = env.version;
+  update->target = env.native_target;
+  env.hand_off = [update] { return start_installed_release(*update); };
+  env.setup_certificates = [update] { varn::setup_certificates(*update); };
   env.make_dpi_aware = [] { win32::system_loader().load_user32()->SetProcessDPIAware(); };
+  env.services = [update, args = std::move(args)] {
+    ui::AppServices services = ui::AppServices::defaults();
+    services.compiled_settings = [update, args]() -> std::optional<std::filesystem::path> {
+      return varn::compiled_settings(*update, args);
+    };
+    return services;
+  };
   return env;
 }
 

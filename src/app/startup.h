@@ -3,7 +3,7 @@
 // DPI call, the window's collaborators, the message box, the temporary location and the two
 // output streams.
 //
-//   StartupEnv env = StartupEnv::program();            // this program's own
+//   StartupEnv env = StartupEnv::program({argv + 1, argv + argc});   // this program's own
 //   return run_startup(argc, argv, env);               // the exit status
 //
 //   env.services = [] { ui::AppServices s = ...; return s; };   // in a test
@@ -20,6 +20,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "ui/tk/message_box.h"
 #include "ui/window/collaborators.h"
@@ -38,12 +39,10 @@ struct StartupEnv {
   // release, which never hands off and sets up no certificates).
   std::string version;
   std::string native_target;
-  // A compiled release's trust store (SSL_CERT_FILE). Asked only with a platform target; empty:
-  // nothing to set up in this build.
+  // A compiled release's trust store (SSL_CERT_FILE). Asked only with a platform target.
   std::function<void()> setup_certificates;
   // A compiled release's hand-off: starts a newer installed release (no arguments, no shell) and
-  // gives true, or gives false when there is none. Asked only with a platform target; empty: this
-  // build has no installed releases to look for.
+  // gives true, or gives false when there is none. Asked only with a platform target.
   std::function<bool()> hand_off;
   // The process is made DPI-aware (user32 SetProcessDPIAware; its result is ignored).
   std::function<void()> make_dpi_aware;
@@ -60,9 +59,11 @@ struct StartupEnv {
   std::ostream* out = nullptr;  // null: standard output
   std::ostream* err = nullptr;  // null: standard error
 
-  // This program's own: its build record, the real DPI call through the platform layer, the
-  // default collaborators and Tk's message box.
-  static StartupEnv program();
+  // This program's own: its build record; for a compiled release the hand-off, the certificate
+  // set-up and the settings location (migrating from "--migrate-from=" among `args`, the
+  // arguments after the program path); the real DPI call through the platform layer; the default
+  // collaborators otherwise and Tk's message box.
+  static StartupEnv program(std::vector<std::string> args);
 };
 
 // The exit status of the branch the switches choose. The render check reports its own errors

@@ -21,6 +21,8 @@
 #include "health/process_info.h"
 #include "support/temp_dir.h"
 #include "ui/window/varn_app.h"
+#include "update/hand_off.h"
+#include "update/update_context.h"
 
 namespace varn::app {
 namespace {
@@ -223,6 +225,60 @@ TEST(NormalStart, AnOsErrorOfAnyKindShowsTheBoxAndAnyOtherErrorPassesOnWithout) 
         failing_start(probe, streams, "", false, [] { throw ValueError("A broken value."); });
     EXPECT_THROW(run_normal_start(env), ValueError);
     EXPECT_TRUE(probe.boxes.empty());
+  }
+}
+
+TEST(NormalStart, HandsOffOnlyToANewerWholeInstalledRelease) {
+  const std::string dir_of_newer = "windows-x64-1.19.23-0123456789abcdef";
+  struct Case {
+    const char* name;
+    std::string pointer;
+    std::string directory;
+    bool handed_off;
+  };
+  const auto pointer = [](const std::string& version, const std::string& directory) {
+    return R"({"version": ")" + version + R"(", "directory": ")" + directory +
+           R"(", "target": "windows-x64"})";
+  };
+  const Case cases[] = {
+      {"newer", pointer("1.19.23", dir_of_newer), dir_of_newer, true},
+      {"same", pointer("1.19.22", "windows-x64-1.19.22-0123456789abcdef"),
+       "windows-x64-1.19.22-0123456789abcdef", false},
+      {"older", pointer("1.19.21", "windows-x64-1.19.21-0123456789abcdef"),
+       "windows-x64-1.19.21-0123456789abcdef", false},
+      {"damaged", "{\"version\": \"1.19.23\",", dir_of_newer, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir root;
+    std::ofstream(root.path() / "current.json") << c.pointer;
+    const fs::path exe = root.path() / "versions" / c.directory / "Varnlo.exe";
+    fs::create_directories(exe.parent_path());
+    std::ofstream(exe) << "program";
+    std::vector<std::vector<std::string>> spawned;
+    UpdateContext ctx;
+    ctx.version = "1.19.22";
+    ctx.target = "windows-x64";
+    ctx.data_root = root.path();
+    ctx.spawner = [&](const std::vector<std::string>& argv) { spawned.push_back(argv); };
+    NormalStartProbe probe;
+    Streams streams;
+    StartupEnv env =
+        failing_start(probe, streams, "windows-x64", false, [] { throw OsError(kMissingFolder); });
+    env.hand_off = [&] {
+      probe.calls.push_back("hand_off");
+      return start_installed_release(ctx);
+    };
+    if (c.handed_off) {
+      EXPECT_EQ(run_normal_start(env), 0);
+      EXPECT_EQ(probe.calls, (std::vector<std::string>{"hand_off"}));
+      EXPECT_EQ(spawned, (std::vector<std::vector<std::string>>{{exe.string()}}));
+    } else {
+      EXPECT_EQ(run_normal_start(env), 1);
+      EXPECT_EQ(probe.calls,
+                (std::vector<std::string>{"hand_off", "certificates", "dpi", "window"}));
+      EXPECT_TRUE(spawned.empty());
+    }
   }
 }
 
