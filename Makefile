@@ -8,7 +8,7 @@ run:
 	scripts/install-deps
 	cmake --preset dev
 	cmake --build --preset dev
-	build/dev/varnlo --check
+	scripts/run-window
 
 test:
 	scripts/install-deps

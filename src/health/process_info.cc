@@ -13,6 +13,8 @@ namespace varn {
 namespace {
 
 std::atomic<std::int64_t> started_threads_running{0};
+// The depth of live SuppressedThreadStarts scopes; a start is suppressed while it is above 0.
+std::atomic<int> suppressed_starts{0};
 
 // Counts a started thread from its creation to the end of its body.
 class RunningThread {
@@ -26,10 +28,15 @@ class RunningThread {
 
 }  // namespace
 
-std::thread start_program_thread(std::function<void()> body) {
+SuppressedThreadStarts::SuppressedThreadStarts() { suppressed_starts.fetch_add(1); }
+
+SuppressedThreadStarts::~SuppressedThreadStarts() { suppressed_starts.fetch_sub(1); }
+
+ProgramThread start_program_thread(std::function<void()> body) {
+  if (suppressed_starts.load() > 0) return ProgramThread{};
   // Counted before the thread exists, so a caller that samples right after the start sees it.
   auto running = std::make_unique<RunningThread>();
-  return std::thread([body = std::move(body), running = std::move(running)]() mutable {
+  return ProgramThread(std::thread([body = std::move(body), running = std::move(running)]() mutable {
     const std::unique_ptr<RunningThread> counted = std::move(running);
     try {
       body();
@@ -44,7 +51,7 @@ std::thread start_program_thread(std::function<void()> body) {
         // A handler that fails has nowhere to report to; the thread still ends normally.
       }
     }
-  });
+  }));
 }
 
 std::int64_t live_program_threads() {

@@ -28,10 +28,14 @@ bool known_value(const Json& metrics, std::string_view key) {
 void HealthMonitor::start() {
   // The thread is abandoned wherever it is at exit: the application keeps its monitor alive.
   auto ended = std::make_shared<EventFlag>();
-  start_program_thread([this, ended] {
+  ProgramThread thread = start_program_thread([this, ended] {
     run();
     ended->set();
-  }).detach();
+  });
+  // While thread starts are suppressed nothing runs, and nothing will ever set `ended`: only a
+  // thread that really started is waited for at the monitor's end.
+  if (!thread.joinable()) return;
+  thread.detach();
   watchdog_ended_ = std::move(ended);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <set>
@@ -119,7 +120,7 @@ TEST(Resources, ThreadsCountTheProgramsLiveThreads) {
   const std::int64_t before = live_program_threads();
   std::promise<void> release;
   std::promise<void> running;
-  std::thread worker = start_program_thread([&] {
+  ProgramThread worker = start_program_thread([&] {
     running.set_value();
     release.get_future().wait();
   });
@@ -130,6 +131,28 @@ TEST(Resources, ThreadsCountTheProgramsLiveThreads) {
   release.set_value();
   worker.join();
   EXPECT_EQ(live_program_threads(), before);
+}
+
+TEST(Resources, SuppressedStartsRunNothingAndHandlesActAsNeverStarted) {
+  const std::int64_t before = live_program_threads();
+  std::atomic<int> ran{0};
+  {
+    SuppressedThreadStarts outer;
+    {
+      SuppressedThreadStarts inner;
+    }
+    // Still suppressed after the inner scope: the scopes nest.
+    ProgramThread joined = start_program_thread([&] { ran += 1; });
+    ProgramThread detached = start_program_thread([&] { ran += 1; });
+    EXPECT_FALSE(joined.joinable());
+    EXPECT_EQ(live_program_threads(), before);
+    joined.join();
+    detached.detach();
+  }
+  EXPECT_EQ(ran.load(), 0);
+  // Restored: the next start runs its body.
+  start_program_thread([&] { ran += 1; }).join();
+  EXPECT_EQ(ran.load(), 1);
 }
 
 TEST(ProcessAlive, ValuesThatAreNoProcessIdCountAsRunning) {

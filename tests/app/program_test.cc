@@ -1,0 +1,70 @@
+// The built program as a whole process on the virtual display: the render check and the real
+// window, closed the way a window manager closes it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/switches.h"
+#include "support/app/program_process.h"
+#include "support/temp_dir.h"
+#include "support/ui/tk/screenshot.h"
+
+namespace varn::test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    names.push_back(e.path().lexically_relative(folder).string());
+  }
+  return names;
+}
+
+TEST(Program, RenderCheckPassesUnseenAndLeavesNothingBehind) {
+  // Its temporary location, its home and its working folder start empty and must end so.
+  TempDir tmp;
+  TempDir home;
+  TempDir work;
+  XWatch x;
+  ProgramProcess program({"--render-check"},
+                         {{"TMPDIR", tmp.path().string()},
+                          {"HOME", home.path().string()},
+                          {"XDG_CONFIG_HOME", ""},
+                          {"XDG_CACHE_HOME", ""},
+                          {"XDG_DATA_HOME", ""}},
+                         work.path());
+  EXPECT_EQ(program.wait(), 0) << program.errors();
+  EXPECT_EQ(program.output(), std::string(app::kRenderPassLine) + "\n");
+  EXPECT_EQ(program.errors(), "");
+  EXPECT_EQ(x.mapped_since_start(), 0);
+  EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{});
+  EXPECT_EQ(names_in(home.path()), std::vector<std::string>{});
+  EXPECT_EQ(names_in(work.path()), std::vector<std::string>{});
+}
+
+TEST(Program, TheWindowOpensAndTheWindowManagersCloseEndsItWithStatusZero) {
+  XWatch x;
+  TempDir home;
+  // Its settings lie beside the program: a linked copy keeps them out of the build folder.
+  LinkedProgram linked;
+  ProgramProcess program({}, {{"HOME", home.path().string()}}, {}, linked.program());
+  const std::optional<unsigned long> window = x.wait_for_mapped("Varnlo", 30.0);
+  ASSERT_TRUE(window.has_value()) << "no window was mapped";
+  // Let the first frame be drawn before it is captured for the reviewer.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  write_png(x.capture(*window), "app_started_window");
+  x.send_delete_window(*window);
+  EXPECT_EQ(program.wait(), 0) << program.errors();
+  EXPECT_EQ(program.output(), "");
+}
+
+}  // namespace
+}  // namespace varn::test
