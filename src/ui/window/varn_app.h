@@ -160,6 +160,9 @@ class VarnApp {
   // close, every timer is cancelled and the root is destroyed.
   void close();
 
+  // The window's variable named like a preference key; std::out_of_range for another key.
+  tk::Variable& preference_variable(std::string_view key);
+
   // The operations built elsewhere (never null).
   WindowOperations& operations() { return *operations_; }
 
@@ -286,8 +289,6 @@ class VarnApp {
   void finish_construction();
   // A command that arms `action` with the default countdown.
   tk::Command arm_command(std::string action);
-  // The window's variable named like a preference key; std::out_of_range for another key.
-  tk::Variable& preference_variable(std::string_view key);
   // The shortcuts in force: run control's once it exists.
   const ShortcutsInForce& shortcuts_in_force() const;
   void visit_for_layout(const tk::Widget& widget, int width);
