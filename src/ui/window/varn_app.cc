@@ -296,10 +296,9 @@ void VarnApp::build_footer() {
                                                {"-command", arm_command("start")},
                                                {"-state", "disabled"}});
   tk.call({"pack", start_button, "-side", "left", "-fill", "x", "-expand", 1, "-padx", List{0, 8}});
-  reopen_button =
-      actions.child("ttk::button", {{"-text", "Close & reopen (5s)"},
-                                    {"-command", arm_command("reopen")},
-                                    {"-state", "disabled"}});
+  reopen_button = actions.child("ttk::button", {{"-text", "Close & reopen (5s)"},
+                                                {"-command", arm_command("reopen")},
+                                                {"-state", "disabled"}});
   tk.call(
       {"pack", reopen_button, "-side", "left", "-fill", "x", "-expand", 1, "-padx", List{0, 8}});
   stop_button = actions.child("ttk::button", {{"-text", "Stop session / cancel"},

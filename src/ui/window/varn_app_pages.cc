@@ -32,6 +32,15 @@ constexpr std::pair<const char*, const char*> kLoopCaptureRows[] = {
     {"confirm_ok", "opening-confirmation OK button"},
 };
 
+// Hands `w` to the geometry manager `manager` ("pack", "grid") with `placement`; returns `w`.
+Widget place(tk::Interp& tk, const char* manager, const Widget& w,
+             std::vector<tk::Word> placement) {
+  std::vector<tk::Word> words{manager, w};
+  words.insert(words.end(), placement.begin(), placement.end());
+  tk.call(words);
+  return w;
+}
+
 std::string number_text(const PacingNumber& number) {
   return number.is_integer() ? int_text(static_cast<std::int64_t>(number.value()))
                              : real_text(number.value());
@@ -48,14 +57,11 @@ tk::Command VarnApp::arm_command(std::string action) {
 void VarnApp::build_home() {
   const Widget& home = page("Clicker");
   const auto pack = [this](const Widget& w, std::vector<tk::Word> placement) {
-    std::vector<tk::Word> words{"pack", w};
-    words.insert(words.end(), placement.begin(), placement.end());
-    tk.call(words);
-    return w;
+    return place(tk, "pack", w, std::move(placement));
   };
-  pack(home.child("ttk::label",
-                  {{"-text",
-                    "Open Cash inventory, then hover over your permit during the countdown."}}),
+  pack(home.child(
+           "ttk::label",
+           {{"-text", "Open Cash inventory, then hover over your permit during the countdown."}}),
        {"-anchor", "w"});
   capture_button = pack(home.child("ttk::button", {{"-text", "Capture permit (5s)"},
                                                    {"-command", arm_command("capture")}}),
@@ -75,23 +81,19 @@ void VarnApp::build_home() {
        {"-anchor", "w", "-pady", 6});
 
   const Widget pace = pack(home.child("ttk::frame"), {"-anchor", "w"});
-  tk.call({"grid", pace.child("ttk::label", {{"-text", "Attempts / second"}}), "-row", 0,
-           "-column", 0, "-sticky", "w"});
+  tk.call({"grid", pace.child("ttk::label", {{"-text", "Attempts / second"}}), "-row", 0, "-column",
+           0, "-sticky", "w"});
   tk.call({"grid", pace.child("ttk::label", {{"-text", "Stop after (seconds)"}}), "-row", 0,
            "-column", 1, "-padx", 20, "-sticky", "w"});
-  fixed_rate_input = pace.child("ttk::spinbox", {{"-from", 1},
-                                                 {"-to", 20},
-                                                 {"-increment", 1},
-                                                 {"-width", 10},
-                                                 {"-textvariable", rate}});
+  fixed_rate_input = pace.child(
+      "ttk::spinbox",
+      {{"-from", 1}, {"-to", 20}, {"-increment", 1}, {"-width", 10}, {"-textvariable", rate}});
   tk.call({"grid", fixed_rate_input, "-row", 1, "-column", 0, "-sticky", "w", "-pady", 5});
-  time_limit_input = pace.child("ttk::spinbox", {{"-from", 1},
-                                                 {"-to", 120},
-                                                 {"-increment", 1},
-                                                 {"-width", 10},
-                                                 {"-textvariable", seconds}});
-  tk.call({"grid", time_limit_input, "-row", 1, "-column", 1, "-padx", 20, "-sticky", "w", "-pady",
-           5});
+  time_limit_input = pace.child(
+      "ttk::spinbox",
+      {{"-from", 1}, {"-to", 120}, {"-increment", 1}, {"-width", 10}, {"-textvariable", seconds}});
+  tk.call(
+      {"grid", time_limit_input, "-row", 1, "-column", 1, "-padx", 20, "-sticky", "w", "-pady", 5});
 
   pack(home.child("ttk::checkbutton",
                   {{"-text", "Use Enter to confirm dialogs"},
@@ -121,10 +123,7 @@ void VarnApp::build_loop_panel() {
   const Widget panel = disclosure(home, title);
   sections.add("Clicker: " + title, panel);
   const auto pack = [this](const Widget& w, std::vector<tk::Word> placement) {
-    std::vector<tk::Word> words{"pack", w};
-    words.insert(words.end(), placement.begin(), placement.end());
-    tk.call(words);
-    return w;
+    return place(tk, "pack", w, std::move(placement));
   };
   pack(panel.child("ttk::label",
                    {{"-text",
@@ -137,17 +136,16 @@ void VarnApp::build_loop_panel() {
            "-padx", List{0, 6}});
   tk.call({"grid", values.child("ttk::entry", {{"-width", 8}, {"-textvariable", loop_quantity}}),
            "-row", 0, "-column", 1, "-padx", List{0, 12}});
-  tk.call({"grid", values.child("ttk::label", {{"-text", "Mesos per item"}}), "-row", 0,
-           "-column", 2, "-padx", List{0, 6}});
+  tk.call({"grid", values.child("ttk::label", {{"-text", "Mesos per item"}}), "-row", 0, "-column",
+           2, "-padx", List{0, 6}});
   tk.call({"grid", values.child("ttk::entry", {{"-width", 12}, {"-textvariable", loop_price}}),
            "-row", 0, "-column", 3});
   pack(panel.child("ttk::checkbutton",
                    {{"-text", "Open Store requires a confirmation"}, {"-variable", loop_confirm}}),
        {"-anchor", "w", "-pady", 4});
   for (const auto& [key, description] : kLoopCaptureRows) {
-    pack(panel.child("ttk::button",
-                     {{"-text", "Capture " + std::string(description) + " (5s)"},
-                      {"-command", arm_command("loop_" + std::string(key))}}),
+    pack(panel.child("ttk::button", {{"-text", "Capture " + std::string(description) + " (5s)"},
+                                     {"-command", arm_command("loop_" + std::string(key))}}),
          {"-anchor", "w", "-pady", 2});
   }
   pack(panel.child("ttk::button", {{"-text", "Capture TO SELL quantity / price reference (5s)"},
@@ -168,11 +166,11 @@ void VarnApp::build_loop_panel() {
        {"-anchor", "w", "-pady", 5});
   pack(panel.child("ttk::label", {{"-wraplength", 510}, {"-textvariable", loop_hint}}),
        {"-anchor", "w", "-pady", 5});
-  loop_start_button =
-      pack(panel.child("ttk::button", {{"-text", std::string(kLoopStartPrefix) +
-                                                     core.state.run.shortcuts.loop.label},
-                                       {"-command", arm_command("loop_start")}}),
-           {"-anchor", "w", "-pady", 5});
+  loop_start_button = pack(
+      panel.child("ttk::button",
+                  {{"-text", std::string(kLoopStartPrefix) + core.state.run.shortcuts.loop.label},
+                   {"-command", arm_command("loop_start")}}),
+      {"-anchor", "w", "-pady", 5});
 }
 
 // --- Store name and Retry popup ---------------------------------------------------------------
@@ -180,10 +178,7 @@ void VarnApp::build_loop_panel() {
 void VarnApp::build_name_page() {
   const Widget& name = page("Store name");
   const auto pack = [this](const Widget& w, std::vector<tk::Word> placement) {
-    std::vector<tk::Word> words{"pack", w};
-    words.insert(words.end(), placement.begin(), placement.end());
-    tk.call(words);
-    return w;
+    return place(tk, "pack", w, std::move(placement));
   };
   pack(name.child("ttk::label", {{"-text", "Automatic name"}, {"-font", tk::font(14, true)}}),
        {"-anchor", "w"});
@@ -221,9 +216,10 @@ void VarnApp::build_name_page() {
             "Hover over the center of the title: Please enter the name of your store."},
         Row{"field", "2. Capture name field", "Hover inside the empty white text box."},
         Row{"ok", "3. Capture OK button", "Hover over the center of the orange OK button."}}) {
-    const Widget button = pack(manual.child("ttk::button", {{"-text", std::string(row.title) + " (5s)"},
-                                                            {"-command", arm_command(row.action)}}),
-                               {"-anchor", "w", "-pady", List{8, 2}});
+    const Widget button =
+        pack(manual.child("ttk::button", {{"-text", std::string(row.title) + " (5s)"},
+                                          {"-command", arm_command(row.action)}}),
+             {"-anchor", "w", "-pady", List{8, 2}});
     if (std::string_view(row.action) != "header") mouse_capture_buttons.push_back(button);
     pack(manual.child("ttk::label", {{"-text", row.instruction},
                                      {"-wraplength", kLabelWrapLength},
@@ -232,18 +228,15 @@ void VarnApp::build_name_page() {
   }
   pack(name.child("ttk::label", {{"-wraplength", 640}, {"-textvariable", dialog_hint}}),
        {"-anchor", "w", "-pady", 10});
-  pack(name.child("ttk::label",
-                  {{"-text", "Detect again if the game or dialog moves."}, {"-foreground", kMuted}}),
+  pack(name.child("ttk::label", {{"-text", "Detect again if the game or dialog moves."},
+                                 {"-foreground", kMuted}}),
        {"-anchor", "w"});
 }
 
 void VarnApp::build_retry_page() {
   const Widget& retry = page("Retry popup");
   const auto pack = [this](const Widget& w, std::vector<tk::Word> placement) {
-    std::vector<tk::Word> words{"pack", w};
-    words.insert(words.end(), placement.begin(), placement.end());
-    tk.call(words);
-    return w;
+    return place(tk, "pack", w, std::move(placement));
   };
   pack(retry.child("ttk::label", {{"-text", "Recognize the unavailable-varn message"},
                                   {"-font", tk::font(14, true)}}),
@@ -292,10 +285,7 @@ void VarnApp::build_retry_page() {
 void VarnApp::build_shortcuts_page() {
   const Widget& settings = page("Shortcuts");
   const auto pack = [this](const Widget& w, std::vector<tk::Word> placement) {
-    std::vector<tk::Word> words{"pack", w};
-    words.insert(words.end(), placement.begin(), placement.end());
-    tk.call(words);
-    return w;
+    return place(tk, "pack", w, std::move(placement));
   };
   const auto record = [this](int index) {
     return tk::Command([this, index] { operations_->record_hotkey(index); });
@@ -315,8 +305,8 @@ void VarnApp::build_shortcuts_page() {
   constexpr const char* kRowNames[] = {"Start / stop", "Emergency stop", "Close & reopen",
                                        "Relisting loop / stop"};
   for (int r = 0; r < 4; ++r) {
-    tk.call({"grid", shortcuts.child("ttk::label", {{"-text", kRowNames[r]}}), "-row", r,
-             "-column", 0, "-sticky", "w", "-pady", 8});
+    tk.call({"grid", shortcuts.child("ttk::label", {{"-text", kRowNames[r]}}), "-row", r, "-column",
+             0, "-sticky", "w", "-pady", 8});
     const tk::StringVar& bound = r < 3 ? shortcut_vars[r] : loop_shortcut;
     tk.call({"grid", shortcuts.child("ttk::entry", {{"-textvariable", bound}, {"-width", 20}}),
              "-row", r, "-column", 1, "-padx", 12});
@@ -337,13 +327,11 @@ void VarnApp::build_shortcuts_page() {
                        {"-foreground", kMuted}}),
        {"-anchor", "w", "-pady", 10});
 
-  const Widget pickup = pack(
-      settings.child("ttk::labelframe", {{"-text", "Pickup · Z"}, {"-padding", 12}}),
-      {"-fill", "x", "-pady", 12});
+  const Widget pickup =
+      pack(settings.child("ttk::labelframe", {{"-text", "Pickup · Z"}, {"-padding", 12}}),
+           {"-fill", "x", "-pady", 12});
   const auto grid = [this](const Widget& w, std::vector<tk::Word> placement) {
-    std::vector<tk::Word> words{"grid", w};
-    words.insert(words.end(), placement.begin(), placement.end());
-    tk.call(words);
+    place(tk, "grid", w, std::move(placement));
   };
   grid(pickup.child("ttk::label", {{"-text", "Toggle shortcut"}}),
        {"-row", 0, "-column", 0, "-sticky", "w", "-pady", 4});
@@ -364,14 +352,15 @@ void VarnApp::build_shortcuts_page() {
                       "also works.\nZ holds for 30ms per press. Game cooldowns still apply."},
                      {"-wraplength", 470}}),
        {"-row", 3, "-column", 0, "-columnspan", 2, "-sticky", "w"});
-  grid(pickup.child("ttk::label", {{"-textvariable", pickup_warning},
-                                   {"-wraplength", 470},
-                                   {"-foreground", "#a12222"}}),
+  grid(pickup.child(
+           "ttk::label",
+           {{"-textvariable", pickup_warning}, {"-wraplength", 470}, {"-foreground", "#a12222"}}),
        {"-row", 4, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady", 6});
 
-  const Widget chat = pack(settings.child("ttk::labelframe",
-                                          {{"-text", "Chat repeat · history keys"}, {"-padding", 12}}),
-                           {"-fill", "x", "-pady", 12});
+  const Widget chat =
+      pack(settings.child("ttk::labelframe",
+                          {{"-text", "Chat repeat · history keys"}, {"-padding", 12}}),
+           {"-fill", "x", "-pady", 12});
   grid(chat.child("ttk::label", {{"-text", "Toggle shortcut"}}),
        {"-row", 0, "-column", 0, "-sticky", "w"});
   grid(chat.child("ttk::entry", {{"-textvariable", chat_shortcut}, {"-width", 20}}),
@@ -382,9 +371,8 @@ void VarnApp::build_shortcuts_page() {
        {"-row", 1, "-column", 0, "-sticky", "w"});
   grid(chat.child("ttk::entry", {{"-textvariable", chat_interval}, {"-width", 20}}),
        {"-row", 1, "-column", 1, "-padx", 12});
-  grid(chat.child("ttk::button",
-                  {{"-text", "Save chat settings"},
-                   {"-command", tk::Command([this] { operations_->save_chat(); })}}),
+  grid(chat.child("ttk::button", {{"-text", "Save chat settings"},
+                                  {"-command", tk::Command([this] { operations_->save_chat(); })}}),
        {"-row", 2, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady", 8});
   grid(chat.child("ttk::label",
                   {{"-text",
@@ -420,10 +408,7 @@ void VarnApp::refresh_hotkey_label() {
 void VarnApp::build_pacing_page() {
   const Widget& breaks = page("Pacing");
   const auto pack = [this](const Widget& w, std::vector<tk::Word> placement) {
-    std::vector<tk::Word> words{"pack", w};
-    words.insert(words.end(), placement.begin(), placement.end());
-    tk.call(words);
-    return w;
+    return place(tk, "pack", w, std::move(placement));
   };
   const auto entry = [this](const Widget& parent, const std::string& key,
                             const tk::StringVar& variable) {
@@ -455,8 +440,8 @@ void VarnApp::build_pacing_page() {
   for (const auto& [key, label] : kSpeedRows) {
     tk.call({"grid", speed_grid.child("ttk::label", {{"-text", label}}), "-row", r, "-column", 0,
              "-sticky", "w", "-pady", 4});
-    tk.call({"grid", entry(speed_grid, key, pace_vars.at(key)), "-row", r, "-column", 1, "-padx",
-             8, "-pady", 4});
+    tk.call({"grid", entry(speed_grid, key, pace_vars.at(key)), "-row", r, "-column", 1, "-padx", 8,
+             "-pady", 4});
     ++r;
   }
   pack(breaks.child("ttk::label", {{"-text", "When off, use the fixed speed on Overview."}}),
@@ -490,8 +475,8 @@ void VarnApp::build_pacing_page() {
     tk.call({"grid", grid.child("ttk::label", {{"-text", row[0]}}), "-row", r, "-column", 0,
              "-sticky", "w", "-pady", 8});
     for (int c = 1; c <= 2; ++c) {
-      tk.call({"grid", entry(grid, row[c], break_vars.at(row[c])), "-row", r, "-column", c,
-               "-padx", 8, "-pady", 8});
+      tk.call({"grid", entry(grid, row[c], break_vars.at(row[c])), "-row", r, "-column", c, "-padx",
+               8, "-pady", 8});
     }
     ++r;
   }
@@ -531,10 +516,7 @@ void VarnApp::build_pacing_page() {
 void VarnApp::build_updates_page() {
   const Widget& updates = page("Updates");
   const auto pack = [this](const Widget& w, std::vector<tk::Word> placement) {
-    std::vector<tk::Word> words{"pack", w};
-    words.insert(words.end(), placement.begin(), placement.end());
-    tk.call(words);
-    return w;
+    return place(tk, "pack", w, std::move(placement));
   };
   const auto operation = [this](void (WindowOperations::*run)()) {
     return tk::Command([this, run] { (operations_.get()->*run)(); });
@@ -575,9 +557,9 @@ void VarnApp::build_updates_page() {
                      {{"-text", "Ctrl + 1–6 opens Home, Name, Retry, Pacing, Keys and Updates."},
                       {"-wraplength", 510}}),
        {"-anchor", "w", "-pady", 6});
-  pack(updates.child("ttk::label", {{"-text", kDiagnosticsNote},
-                                    {"-wraplength", 510},
-                                    {"-foreground", "#7a6d59"}}),
+  pack(updates.child(
+           "ttk::label",
+           {{"-text", kDiagnosticsNote}, {"-wraplength", 510}, {"-foreground", "#7a6d59"}}),
        {"-anchor", "w", "-pady", 6});
 }
 
@@ -613,17 +595,17 @@ void VarnApp::build_flows_and_run_control() {
   // The reason codes belong to the health layer's reporter; until it provides them, building a
   // diagnostic run event fails and the event is dropped.
   link.new_id = random_uuid_hex;
-  run_control = std::make_unique<RunControl>(
-      RunControlPorts{.scheduler = timers,
-                      .session = *core.session,
-                      .desktop = *core.desktop,
-                      .journal = *core.journal,
-                      .variables = p.run_variables,
-                      .view = p.view,
-                      .setup = p.setup,
-                      .gate = p.gate,
-                      .modes = p.gate},
-      core.services.clock, core.services.version, std::move(link));
+  run_control =
+      std::make_unique<RunControl>(RunControlPorts{.scheduler = timers,
+                                                   .session = *core.session,
+                                                   .desktop = *core.desktop,
+                                                   .journal = *core.journal,
+                                                   .variables = p.run_variables,
+                                                   .view = p.view,
+                                                   .setup = p.setup,
+                                                   .gate = p.gate,
+                                                   .modes = p.gate},
+                                   core.services.clock, core.services.version, std::move(link));
   run_control->state = core.state.run;
   core.on_session_stop = [this](const std::string& reason) {
     run_control->record_session_stop(reason);
@@ -645,8 +627,7 @@ tk::Variable& VarnApp::preference_variable(std::string_view key) {
 
 void VarnApp::finish_construction() {
   for (const PreferenceDefault& preference : PREFERENCE_DEFAULTS) {
-    preference_vars.emplace_back(std::string(preference.key),
-                                 &preference_variable(preference.key));
+    preference_vars.emplace_back(std::string(preference.key), &preference_variable(preference.key));
   }
   for (auto& [key, variable] : preference_vars) watched.push_back(variable);
   for (tk::Variable* variable :

@@ -37,7 +37,8 @@ class WindowOperations {
   virtual void health_ui_error() = 0;
 
   // --- Run control: shortcuts, modes and settings ---
-  // Records one shortcut into field `index`: 0-2 the action shortcuts, 3 the relisting loop, 4 chat.
+  // Records one shortcut into field `index`: 0-2 the action shortcuts, 3 the relisting loop, 4
+  // chat.
   virtual void record_hotkey(int index) = 0;
   virtual void apply_hotkeys() = 0;
   virtual void save_pickup() = 0;

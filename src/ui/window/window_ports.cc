@@ -76,9 +76,7 @@ void WindowIndicators::set_mouse_capture_buttons(WidgetState state) {
 
 void WindowIndicators::show_badge(Badge badge, const LabelLook& look) {
   const tk::Widget& label = app_.capture_badges.at(badge_name(badge));
-  on_tk([&] {
-    label.configure({{"-text", look.text}, {"-style", label_style_name(look.style)}});
-  });
+  on_tk([&] { label.configure({{"-text", look.text}, {"-style", label_style_name(look.style)}}); });
 }
 
 // --- Run control's view of the window -----------------------------------------------------------
@@ -159,9 +157,7 @@ CaptureIndicators WindowSetupServices::capture_indicators() {
                                     s.retry_target);
 }
 
-bool WindowSetupServices::capture_window_valid() {
-  return app_.flows->state.capture_window_valid;
-}
+bool WindowSetupServices::capture_window_valid() { return app_.flows->state.capture_window_valid; }
 
 void WindowSetupServices::start() { app_.operations().start(); }
 
