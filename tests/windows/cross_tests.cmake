@@ -20,11 +20,11 @@ endforeach()
 
 # Test cases that hold behaviour which Windows or Wine does not have, left out of the Wine run by
 # name, each with its reason:
-# - AtomicBytesTest.CreatesAndReplacesWithExactBytes also checks the POSIX permission bits 0600;
-#   Windows files have no such bits (the runtime reports 0666 for any writable file).
+# - AtomicBytesTest.OnlyTheOwnerMayReadOrWrite checks the POSIX permission bits 0600; Windows
+#   files have no such bits (the runtime reports 0666 for any writable file).
 # - WorldProcesses.OwnProcessIsThisMachinesProcess expects this process's private bytes and handle
 #   count to be above 0; Wine 8 reports both as 0 (Windows does not).
-set(VARNLO_WINE_EXCLUDED_varnlo_core_tests AtomicBytesTest.CreatesAndReplacesWithExactBytes)
+set(VARNLO_WINE_EXCLUDED_varnlo_core_tests AtomicBytesTest.OnlyTheOwnerMayReadOrWrite)
 set(VARNLO_WINE_EXCLUDED_varnlo_platform_tests WorldProcesses.OwnProcessIsThisMachinesProcess)
 
 # Stands in for GoogleTest's function of the same name (tests/CMakeLists.txt calls it once per
