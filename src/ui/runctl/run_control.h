@@ -35,7 +35,6 @@
 #include "ui/runctl/run_event.h"
 #include "ui/runctl/shortcut_poll.h"
 #include "ui/runctl/status_render.h"
-#include "ui/setup/setup_flows.h"  // kCaptureCheckInterval, the spacing of the window checks
 
 namespace varn::ui {
 
@@ -43,6 +42,7 @@ namespace varn::ui {
 inline constexpr int kFirstPassDelayMs = 15;
 inline constexpr int kIdlePassDelayMs = 15;
 // Intervals of the poll loop, seconds of the monotonic clock.
+inline constexpr double kCaptureCheckInterval = 0.5;
 inline constexpr double kDiagnosticSampleInterval = 15;
 inline constexpr double kHeartbeatInterval = 60;
 

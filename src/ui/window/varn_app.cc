@@ -101,7 +101,7 @@ VarnApp::VarnApp(tk::Interp& tk_in, DesktopApi* desktop,
     build_shell();
 
     operations_ = make_operations ? make_operations(*this) : nullptr;
-    if (!operations_) operations_ = std::make_unique<RecordingOperations>();
+    if (!operations_) operations_ = std::make_unique<ProgramOperations>(*this);
 
     build_home();
     build_name_page();

@@ -37,6 +37,7 @@
 #include "settings/break_config.h"
 #include "ui/ports/scheduler.h"
 #include "ui/runctl/run_control.h"
+#include "ui/runctl/settings_saving.h"
 #include "ui/setup/setup_flows.h"
 #include "ui/tk/interp.h"
 #include "ui/tk/photo.h"
@@ -54,11 +55,9 @@ namespace varn::ui {
 inline constexpr int kLabelWrapLength = 530;
 inline constexpr const char* kSettingsHintText =
     "Settings restore after updates. Changes save automatically.";
-inline constexpr const char* kSettingsChangedText = "Settings changed; saving...";
 inline constexpr const char* kCloseRefusedText = "Update in progress. Wait before closing.";
 inline constexpr const char* kAppClosedText = "App closed by user.";
-// The debounced settings save, and the three timers construction arms, milliseconds.
-inline constexpr int kSettingsSaveDelayMs = 500;
+// The timers construction arms, milliseconds (the debounced save's is kSettingsSaveDelayMs).
 inline constexpr int kUpdatePumpDelayMs = 200;
 inline constexpr int kFirstUpdateCheckDelayMs = 1500;
 inline constexpr const char* kSetupHintText = "Capture the permit to get started.";
@@ -82,7 +81,7 @@ inline constexpr const char* kFooterNote =
 class VarnApp;
 struct WindowPorts;
 // Makes the window's operations once the window's fields exist (during construction, before
-// anything calls one); empty: RecordingOperations.
+// anything calls one); empty: ProgramOperations.
 using OperationsFactory = std::function<std::unique_ptr<WindowOperations>(VarnApp&)>;
 
 class VarnApp {

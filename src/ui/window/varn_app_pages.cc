@@ -7,6 +7,7 @@
 #include "core/number_text.h"
 #include "health/ids.h"
 #include "settings/constants.h"
+#include "ui/runctl/pacing_settings.h"
 #include "ui/tk/look.h"
 #include "ui/window/pages.h"
 #include "ui/window/varn_app.h"
@@ -569,23 +570,49 @@ void VarnApp::build_flows_and_run_control() {
   ports_ = std::make_unique<WindowPorts>(*this);
   WindowPorts& p = *ports_;
   flows = std::make_unique<SetupFlows>(
-      SetupPorts{.desktop = *core.desktop,
-                 .session = *core.session,
-                 .scheduler = timers,
-                 .clock = core.services.clock,
-                 .variables = {.hint = p.hint,
-                               .dialog_hint = p.dialog_hint,
-                               .retry_hint = p.retry_hint,
-                               .confirm_enter = p.confirm_enter,
-                               .switches = {.vary_enabled = p.vary_enabled,
-                                            .until_success = p.until_success,
-                                            .auto_enabled = p.auto_enabled,
-                                            .break_enabled = p.break_enabled,
-                                            .slow_enabled = p.slow_enabled}},
-                 .inputs = p.inputs,
-                 .indicators = p.indicators,
-                 .stop_run = [this] { stop(); },
-                 .dialog_settings_path = core.files.dialog_settings_path},
+      SetupPorts{
+          .desktop = *core.desktop,
+          .session = *core.session,
+          .scheduler = timers,
+          .clock = core.services.clock,
+          .variables = {.hint = p.hint,
+                        .dialog_hint = p.dialog_hint,
+                        .retry_hint = p.retry_hint,
+                        .confirm_enter = p.confirm_enter,
+                        .switches = {.vary_enabled = p.vary_enabled,
+                                     .until_success = p.until_success,
+                                     .auto_enabled = p.auto_enabled,
+                                     .break_enabled = p.break_enabled,
+                                     .slow_enabled = p.slow_enabled},
+                        .rate = p.rate,
+                        .seconds = p.seconds,
+                        .store_name = p.store_name,
+                        .retry_enabled = p.retry_enabled,
+                        .loop_hint = p.loop_hint,
+                        .loop_quantity = p.loop_quantity,
+                        .loop_price = p.loop_price,
+                        .loop_confirm = p.loop_confirm},
+          .inputs = p.inputs,
+          .indicators = p.indicators,
+          .stop_run = [this] { stop(); },
+          // Run control is made right after the flows; these run only once both exist.
+          .run = {
+              .run_block_reason = [this] { return operations_->run_block_reason(); },
+              .updating = [this] { return core.state.update_busy || core.state.restart_required; },
+              .read_break_settings = [this] { return read_break_settings(ports_->pacing); },
+              .save_settings = [this] { operations_->save_settings(); },
+              .remote_diagnostic =
+                  [this](std::string_view event, std::string_view action, std::string_view reason) {
+                    run_control->remote_diagnostic(event, action, reason);
+                  },
+              .record_run = [this](
+                                std::string_view event,
+                                const Json& details) { run_control->record_run(event, details); },
+              .start_heartbeat = [this] { run_control->start_heartbeat(); },
+              .start_shortcut_label = [this] { return shortcuts_in_force().actions[0].label; },
+              .stop_keys = [this] { return shortcuts_in_force().actions[1].keys; }},
+          .dialog_settings_path = core.files.dialog_settings_path,
+          .loop_settings_path = core.files.loop_settings_path},
       core.state.setup);
 
   DiagnosticsLink link;

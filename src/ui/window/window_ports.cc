@@ -142,12 +142,9 @@ void WindowRunView::set_clipboard(std::string_view text) {
 
 void WindowSetupServices::check_capture_window() { app_.flows->check_capture_window(); }
 
-bool WindowSetupServices::countdown_armed() { return app_.core.state.pending != 0; }
+bool WindowSetupServices::countdown_armed() { return app_.flows->countdown_armed(); }
 
-void WindowSetupServices::cancel_countdown() {
-  app_.timers.cancel(app_.core.state.pending);
-  app_.core.state.pending = 0;
-}
+void WindowSetupServices::cancel_countdown() { app_.flows->cancel_countdown(); }
 
 const std::optional<Target>& WindowSetupServices::target() { return app_.flows->state.target; }
 
@@ -189,6 +186,33 @@ WindowPorts::WindowPorts(VarnApp& app)
       auto_enabled(app.auto_enabled),
       break_enabled(app.break_enabled),
       slow_enabled(app.slow_enabled),
+      rate(app.rate),
+      seconds(app.seconds),
+      store_name(app.store_name),
+      retry_enabled(app.retry_enabled),
+      loop_hint(app.loop_hint),
+      loop_quantity(app.loop_quantity),
+      loop_price(app.loop_price),
+      loop_confirm(app.loop_confirm),
+      pacing_texts{TkStringVariable(const_cast<tk::StringVar&>(app.break_vars.at("click_min"))),
+                   TkStringVariable(const_cast<tk::StringVar&>(app.break_vars.at("click_max"))),
+                   TkStringVariable(const_cast<tk::StringVar&>(app.break_vars.at("seconds_min"))),
+                   TkStringVariable(const_cast<tk::StringVar&>(app.break_vars.at("seconds_max"))),
+                   TkStringVariable(const_cast<tk::StringVar&>(app.pace_vars.at("slow_rate"))),
+                   TkStringVariable(const_cast<tk::StringVar&>(app.pace_vars.at("rate_min"))),
+                   TkStringVariable(const_cast<tk::StringVar&>(app.pace_vars.at("rate_max"))),
+                   TkStringVariable(const_cast<tk::StringVar&>(app.pace_vars.at("rate_interval")))},
+      pacing{.break_enabled = break_enabled,
+             .slow_enabled = slow_enabled,
+             .vary_enabled = vary_enabled,
+             .click_min = pacing_texts[0],
+             .click_max = pacing_texts[1],
+             .seconds_min = pacing_texts[2],
+             .seconds_max = pacing_texts[3],
+             .slow_rate = pacing_texts[4],
+             .rate_min = pacing_texts[5],
+             .rate_max = pacing_texts[6],
+             .rate_interval = pacing_texts[7]},
       inputs(app),
       indicators(app),
       run_variables(app),

@@ -12,6 +12,7 @@
 
 #include "settings/target.h"
 #include "ui/ports/variables.h"
+#include "ui/runctl/pacing_settings.h"
 #include "ui/runctl/ports.h"
 #include "ui/setup/dependent_controls.h"
 #include "ui/setup/indicator_view.h"
@@ -148,6 +149,17 @@ struct WindowPorts {
   TkBoolVariable auto_enabled;
   TkBoolVariable break_enabled;
   TkBoolVariable slow_enabled;
+  TkStringVariable rate;
+  TkStringVariable seconds;
+  TkStringVariable store_name;
+  TkBoolVariable retry_enabled;
+  TkStringVariable loop_hint;
+  TkStringVariable loop_quantity;
+  TkStringVariable loop_price;
+  TkBoolVariable loop_confirm;
+  // The Pacing page's entries, in PacingVariables' order.
+  std::vector<TkStringVariable> pacing_texts;
+  PacingVariables pacing;
   WindowInputs inputs;
   WindowIndicators indicators;
   WindowRunVariables run_variables;

@@ -24,7 +24,9 @@ using Lines = std::vector<std::string>;
 
 class WindowPagesTest : public test::TkTest {
  protected:
-  WindowPagesTest() : app(tk, &desktop, dir.path() / "Varnlo Settings.json") {
+  WindowPagesTest()
+      : app(tk, &desktop, dir.path() / "Varnlo Settings.json", AppServices::defaults(),
+            [](VarnApp&) { return std::make_unique<RecordingOperations>(); }) {
     const std::vector<std::pair<const tk::Variable*, std::string>> names{
         {&app.rate, "rate"},
         {&app.seconds, "seconds"},
@@ -620,7 +622,7 @@ class WindowCloseTest : public test::TkTest {
 
 TEST_F(WindowCloseTest, CloseIsRefusedWhileAnUpdateInstallsAndOtherwiseEndsEverything) {
   VarnApp app(tk, &desktop, dir.path() / "Varnlo Settings.json");
-  auto& ops = dynamic_cast<RecordingOperations&>(app.operations());
+  auto& ops = dynamic_cast<ProgramOperations&>(app.operations()).unbuilt;
   ops.calls.clear();
   // The window manager's close runs the window's close.
   const std::vector<std::string> handler =
@@ -647,6 +649,19 @@ TEST_F(WindowCloseTest, CloseIsRefusedWhileAnUpdateInstallsAndOtherwiseEndsEvery
   EXPECT_EQ(app.update_timer, 0u);
   EXPECT_EQ(app.check_timer, 0u);
   EXPECT_EQ(tk.call({"info", "commands", "."}).text(), "");  // the root is gone
+}
+
+TEST_F(WindowCloseTest, TheProgramsOperationsArmTheSetupFlowsCountdown) {
+  VarnApp app(tk, &desktop, dir.path() / "Varnlo Settings.json");
+  ASSERT_FALSE(app.flows->countdown_armed());
+  app.capture_button.call({"invoke"});
+  EXPECT_TRUE(app.flows->countdown_armed());
+  app.stop_button.call({"invoke"});
+  EXPECT_FALSE(app.flows->countdown_armed());
+  EXPECT_EQ(app.hint.get(), "Stopped by user. Clicks sent: 0.");
+  // A disabled run button arms nothing.
+  app.test_button.call({"invoke"});
+  EXPECT_FALSE(app.flows->countdown_armed());
 }
 
 TEST_F(WindowPagesTest, EveryPageIsDrawnWithItsSectionsOpen) {
