@@ -10,6 +10,7 @@
 #include "ui/window/pages.h"
 #include "ui/window/scroll_steps.h"
 #include "ui/window/window_geometry.h"
+#include "ui/window/window_ports.h"
 
 namespace varn::ui {
 
@@ -36,10 +37,19 @@ std::optional<std::string_view> parent_path(std::string_view path) {
   return dot == 0 ? std::string_view(".") : path.substr(0, dot);
 }
 
+std::string preference_text(const Json& preferences, const char* key) {
+  return preferences.at(key).get<std::string>();
+}
+
+bool preference_flag(const Json& preferences, const char* key) {
+  return preferences.at(key).get<bool>();
+}
+
 }  // namespace
 
 VarnApp::VarnApp(tk::Interp& tk_in, DesktopApi* desktop,
-                 const std::optional<std::filesystem::path>& settings_path, AppServices services)
+                 const std::optional<std::filesystem::path>& settings_path, AppServices services,
+                 OperationsFactory make_operations)
     : tk(tk_in),
       root(tk.root()),
       core(desktop, settings_path, std::move(services)),
@@ -56,7 +66,27 @@ VarnApp::VarnApp(tk::Interp& tk_in, DesktopApi* desktop,
       hint(tk, "Stopped"),
       metric(tk, "0 clicks sent"),
       last_stop_hint(tk, last_stop_text(core.journal->last_stop())),
-      pickup_warning(tk) {
+      pickup_warning(tk),
+      setup_hint(tk, kSetupHintText),
+      option_summary(tk),
+      rate(tk, preference_text(core.preferences, "rate")),
+      seconds(tk, preference_text(core.preferences, "seconds")),
+      until_success(tk, preference_flag(core.preferences, "until_success")),
+      auto_enabled(tk, preference_flag(core.preferences, "auto_enabled")),
+      store_name(tk, preference_text(core.preferences, "store_name")),
+      dialog_hint(tk, kDialogHintText),
+      retry_enabled(tk, preference_flag(core.preferences, "retry_enabled")),
+      retry_hint(tk, kRetryHintText),
+      loop_shortcut(tk, core.state.run.shortcuts.loop.label),
+      active_hotkeys(tk),
+      break_enabled(tk),
+      slow_enabled(tk),
+      vary_enabled(tk),
+      break_hint(tk, kBreakHintText),
+      break_progress(tk, kBreakProgressText),
+      update_hint(tk, kUpdateHintText),
+      settings_hint(tk, kSettingsHintText),
+      timers(tk) {
   // A failure part-way leaves no widget or root binding that calls into this object.
   try {
     // Title and size: only the size is set, never the position.
@@ -70,7 +100,13 @@ VarnApp::VarnApp(tk::Interp& tk_in, DesktopApi* desktop,
 
     build_shell();
 
-    // The page contents of the Home, Store name, Retry popup and Shortcuts pages go here.
+    operations_ = make_operations ? make_operations(*this) : nullptr;
+    if (!operations_) operations_ = std::make_unique<ProgramOperations>(*this);
+
+    build_home();
+    build_name_page();
+    build_retry_page();
+    build_shortcuts_page();
 
     // The stored pickup shortcut against the action shortcuts, then the stored pacing settings,
     // which seed the Pacing page.
@@ -79,14 +115,12 @@ VarnApp::VarnApp(tk::Interp& tk_in, DesktopApi* desktop,
     }
     stored_breaks = core.read_stored_breaks();
 
-    // The Pacing and Updates pages and the Home page's relisting panel go here.
-
+    build_pacing_page();
+    build_updates_page();
+    build_loop_panel();
     build_footer();
-
-    // The settings traces go around the accessibility pass; the close handler, the timers and the
-    // health monitor's hooks follow the first page.
-    initialize_accessibility();
-    navigate(kFirstPage);
+    build_flows_and_run_control();
+    finish_construction();
   } catch (...) {
     teardown();
     throw;
@@ -98,12 +132,21 @@ VarnApp::~VarnApp() { teardown(); }
 void VarnApp::teardown() noexcept {
   // Every callback of the window's widgets and root bindings holds this object: none may run
   // once it is gone.
+  // No timer of this window may fire into it, and no session stop may reach run control.
+  if (run_control) timers.cancel(run_control->state.timer);
+  timers.cancel(update_timer);
+  timers.cancel(check_timer);
+  timers.cancel(core.state.save_timer);
+  core.on_session_stop = nullptr;
   try {
     for (std::size_t i = 1; i <= kSidebarOrder.size(); ++i) {
       tk.unbind(root.path(), "<Control-Key-" + std::to_string(i) + ">");
     }
     for (const char* sequence : {"<MouseWheel>", "<Button-4>", "<Button-5>", "<KeyRelease-Tab>"}) {
       tk.unbind(root.path(), sequence);
+    }
+    if (tk.call({"winfo", "exists", root}).to_int() != 0) {
+      tk.call({"wm", "protocol", root, "WM_DELETE_WINDOW", ""});
     }
     if (!box.path().empty() && box.exists()) box.destroy();
   } catch (...) {
@@ -250,13 +293,12 @@ void VarnApp::build_footer() {
   tk.call({"pack", actions, "-fill", "x", "-pady", List{14, 5}});
   start_button = actions.child("ttk::button", {{"-text", "Start session (5s)"},
                                                {"-style", "Primary.TButton"},
-                                               {"-command", tk::Command([this] { arm("start"); })},
+                                               {"-command", arm_command("start")},
                                                {"-state", "disabled"}});
   tk.call({"pack", start_button, "-side", "left", "-fill", "x", "-expand", 1, "-padx", List{0, 8}});
-  reopen_button =
-      actions.child("ttk::button", {{"-text", "Close & reopen (5s)"},
-                                    {"-command", tk::Command([this] { arm("reopen"); })},
-                                    {"-state", "disabled"}});
+  reopen_button = actions.child("ttk::button", {{"-text", "Close & reopen (5s)"},
+                                                {"-command", arm_command("reopen")},
+                                                {"-state", "disabled"}});
   tk.call(
       {"pack", reopen_button, "-side", "left", "-fill", "x", "-expand", 1, "-padx", List{0, 8}});
   stop_button = actions.child("ttk::button", {{"-text", "Stop session / cancel"},
@@ -267,13 +309,11 @@ void VarnApp::build_footer() {
            "-anchor", "w", "-pady", List{8, 0}});
 }
 
-void VarnApp::arm(const std::string& action) {
-  if (arm_action) arm_action(action);
+void VarnApp::arm(const std::string& action, std::optional<int> countdown_seconds) {
+  operations_->arm(action, countdown_seconds);
 }
 
-void VarnApp::stop() {
-  if (stop_action) stop_action();
-}
+void VarnApp::stop() { run_control->stop(); }
 
 // --- Navigation and disclosures -------------------------------------------------------------
 

@@ -1,0 +1,691 @@
+// The six pages under a real Tk in a virtual display: their widgets, texts and variables in
+// order, the enabling rules, every control reaching its operation, the settings traces, the
+// timers, the close handler, and a picture of each page with its sections open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "desktop/null_desktop.h"
+#include "support/temp_dir.h"
+#include "support/ui/tk/screenshot.h"
+#include "support/ui/tk/tk_test.h"
+#include "ui/tk/clipboard.h"
+#include "ui/window/pages.h"
+#include "ui/window/varn_app.h"
+
+namespace varn::ui {
+namespace {
+
+using tk::Widget;
+using Lines = std::vector<std::string>;
+
+class WindowPagesTest : public test::TkTest {
+ protected:
+  WindowPagesTest()
+      : app(tk, &desktop, dir.path() / "Varnlo Settings.json", AppServices::defaults(),
+            [](VarnApp&) { return std::make_unique<RecordingOperations>(); }) {
+    const std::vector<std::pair<const tk::Variable*, std::string>> names{
+        {&app.rate, "rate"},
+        {&app.seconds, "seconds"},
+        {&app.confirm_enter, "confirm_enter"},
+        {&app.until_success, "until_success"},
+        {&app.auto_enabled, "auto_enabled"},
+        {&app.store_name, "store_name"},
+        {&app.dialog_hint, "dialog_hint"},
+        {&app.retry_enabled, "retry_enabled"},
+        {&app.retry_hint, "retry_hint"},
+        {&app.loop_quantity, "loop_quantity"},
+        {&app.loop_price, "loop_price"},
+        {&app.loop_confirm, "loop_confirm"},
+        {&app.loop_hint, "loop_hint"},
+        {&app.loop_shortcut, "loop_shortcut"},
+        {&app.active_hotkeys, "active_hotkeys"},
+        {&app.pickup_shortcut, "pickup_shortcut"},
+        {&app.pickup_rate, "pickup_rate"},
+        {&app.pickup_warning, "pickup_warning"},
+        {&app.chat_shortcut, "chat_shortcut"},
+        {&app.chat_interval, "chat_interval"},
+        {&app.break_enabled, "break_enabled"},
+        {&app.slow_enabled, "slow_enabled"},
+        {&app.vary_enabled, "vary_enabled"},
+        {&app.break_hint, "break_hint"},
+        {&app.break_progress, "break_progress"},
+        {&app.update_hint, "update_hint"},
+        {&app.last_stop_hint, "last_stop_hint"},
+    };
+    for (const auto& [variable, name] : names) variable_names[variable->name()] = name;
+    for (std::size_t i = 0; i < app.shortcut_vars.size(); ++i) {
+      variable_names[app.shortcut_vars[i].name()] = "shortcut_vars[" + std::to_string(i) + "]";
+    }
+    for (const auto& [key, variable] : app.pace_vars) variable_names[variable.name()] = key;
+    for (const auto& [key, variable] : app.break_vars) variable_names[variable.name()] = key;
+  }
+
+  RecordingOperations& ops() { return dynamic_cast<RecordingOperations&>(app.operations()); }
+  std::string text(const Widget& w, const char* option = "-text") { return w.cget(option).text(); }
+  bool disabled(const Widget& w) { return w.call({"instate", "disabled"}).to_bool(); }
+  std::string state_of(const Widget& w) { return disabled(w) ? "disabled" : "normal"; }
+
+  // Every widget under `top` in creation order, as "kind text" or "kind {variable}"; frames are
+  // walked, not listed.
+  Lines describe(const Widget& top) {
+    Lines lines;
+    walk(top, [&](const Widget& w, const std::string& kind) {
+      static const std::map<std::string, std::string> kinds{
+          {"TLabel", "label"},        {"TButton", "button"},   {"TCheckbutton", "check"},
+          {"TEntry", "entry"},        {"TSpinbox", "spinbox"}, {"TLabelframe", "group"},
+          {"TSeparator", "separator"}};
+      const auto found = kinds.find(kind);
+      if (found == kinds.end()) return;
+      std::string line = found->second;
+      std::string variable;
+      if (kind == "TCheckbutton") variable = text(w, "-variable");
+      if (kind == "TLabel" || kind == "TEntry" || kind == "TSpinbox") {
+        variable = text(w, "-textvariable");
+      }
+      // A label bound to a variable shows the variable's text; the table names the variable.
+      if (kind != "TEntry" && kind != "TSpinbox" && kind != "TSeparator" &&
+          !(kind == "TLabel" && !variable.empty())) {
+        line += " " + text(w);
+      }
+      if (!variable.empty()) {
+        const auto named = variable_names.find(variable);
+        line += " {" + (named == variable_names.end() ? variable : named->second) + "}";
+      }
+      lines.push_back(line);
+    });
+    return lines;
+  }
+  template <class F>
+  void walk(const Widget& w, F&& visit) {
+    for (const std::string& child : tk.call({"winfo", "children", w}).texts()) {
+      const Widget c(tk, child);
+      visit(c, tk.call({"winfo", "class", c}).text());
+      walk(c, visit);
+    }
+  }
+  // The widgets of a class under `top` whose text is `shown`, in creation order.
+  std::vector<Widget> find(const Widget& top, const std::string& shown) {
+    std::vector<Widget> found;
+    walk(top, [&](const Widget& w, const std::string& kind) {
+      if ((kind == "TButton" || kind == "TCheckbutton") && text(w) == shown) found.push_back(w);
+    });
+    return found;
+  }
+  void open_every_section() {
+    for (const auto& [name, body] : app.sections) app.reveal_details(body);
+  }
+  void shoot(const std::string& name) {
+    tk.update();
+    test::write_png(test::screenshot(tk, app.root), name);
+  }
+
+  varn::testing::TempDir dir;
+  NullDesktop desktop;
+  VarnApp app;
+  std::map<std::string, std::string> variable_names;
+};
+
+TEST_F(WindowPagesTest, EveryPageHoldsItsWidgetsInOrderWithTheirTexts) {
+  // A closed section lists its body before its header, as Tk made them.
+  const std::map<std::string, Lines> pages{
+      {"Clicker",
+       {"label Open Cash inventory, then hover over your permit during the countdown.",
+        "button Capture permit (5s)",
+        "button Auto-detect visible shop dialog (5s)",
+        "label Detect once with the shop-name or unavailable-varn dialog open.",
+        "separator",
+        "label Run options",
+        "label Restock: Close Store → OK → reopen attempts.",
+        "label Attempts / second",
+        "label Stop after (seconds)",
+        "spinbox {rate}",
+        "spinbox {seconds}",
+        "check Use Enter to confirm dialogs {confirm_enter}",
+        "check Keep trying until store setup opens {until_success}",
+        "label Keep trying needs both dialog captures.",
+        "button Test one double-click (5s)",
+        "label Keep the game focused. Stop is always available.",
+        "label Double-click one saved inventory item, list it, open the store and recapture "
+        "after sell-out. Keep inventory slots and game windows unchanged.",
+        "label Quantity",
+        "entry {loop_quantity}",
+        "label Mesos per item",
+        "entry {loop_price}",
+        "check Open Store requires a confirmation {loop_confirm}",
+        "button Capture selected Etc tab (5s)",
+        "button Capture item icon in Etc inventory (5s)",
+        "button Capture selected Cash tab (5s)",
+        "button Capture enabled Open Store button (5s)",
+        "button Capture opening-confirmation message (5s)",
+        "button Capture opening-confirmation OK button (5s)",
+        "button Capture TO SELL quantity / price reference (5s)",
+        "label Enter the same quantity and price in the game before capturing the TO SELL "
+        "reference. Cancel it manually after capture.",
+        "label Capture only: no game input is sent. For confirmation captures, show the Open "
+        "Store confirmation and cancel it manually afterward. English TO SELL and individual "
+        "item pricing are required; bundle sales are not supported.",
+        "label {loop_hint}",
+        "button Start relisting loop (5s) · Ctrl+Alt+L",
+        "button +  Sell-out and relisting loop (optional)"}},
+      {"Store name",
+       {"label Automatic name",
+        "label Type your saved name when the empty store-name dialog appears.",
+        "label Message: Not captured", "label Name field: Not needed",
+        "label OK button: Not needed", "button Auto-detect the visible dialog (5s)",
+        "label Detect with the empty name dialog open.",
+        "check Type my store name and confirm {auto_enabled}", "label Store name",
+        "entry {store_name}", "button 1. Capture dialog header (5s)",
+        "label Hover over the center of the title: Please enter the name of your store.",
+        "button 2. Capture name field (5s)", "label Hover inside the empty white text box.",
+        "button 3. Capture OK button (5s)", "label Hover over the center of the orange OK button.",
+        "button +  Manual capture (optional)", "label {dialog_hint}",
+        "label Detect again if the game or dialog moves."}},
+      {"Retry popup",
+       {"label Recognize the unavailable-varn message", "label Message: Not captured",
+        "label OK button: Not needed", "button Auto-detect the visible dialog (5s)",
+        "label Detect with the unavailable-varn message open.",
+        "check Dismiss this message and keep trying {retry_enabled}",
+        "button 1. Capture failure message · 5s",
+        "label Hover over the center of the failure MESSAGE TEXT.",
+        "button 2. Capture failure OK button (mouse mode only)",
+        "label Hover over the center of this popup’s orange OK button.",
+        "button +  Manual capture (optional)", "label {retry_hint}",
+        "label Known message: dismiss and retry. Unknown dialogs stop the run."}},
+      {"Shortcuts",
+       {"label Choose your keys",
+        "label Type a combination or record it, then apply. Your choices are saved.",
+        "label Start / stop",
+        "entry {shortcut_vars[0]}",
+        "button Record",
+        "label Emergency stop",
+        "entry {shortcut_vars[1]}",
+        "button Record",
+        "label Close & reopen",
+        "entry {shortcut_vars[2]}",
+        "button Record",
+        "label Relisting loop / stop",
+        "entry {loop_shortcut}",
+        "button Record",
+        "button Apply & save shortcuts",
+        "label {active_hotkeys}",
+        "label Press once. Stop cancels. Avoid shortcuts already used by the game.\nEsc cancels "
+        "recording. F-keys may trigger laptop functions.",
+        "group Pickup · Z",
+        "label Toggle shortcut",
+        "entry {pickup_shortcut}",
+        "label Presses / second (1–20)",
+        "entry {pickup_rate}",
+        "button Save pickup settings",
+        "label Use Alt+B; bare F-keys can toggle laptop controls.\nFocus MapleStory and close "
+        "chat, then press the toggle.\nPress again to stop. Emergency stop also works.\nZ holds "
+        "for 30ms per press. Game cooldowns still apply.",
+        "label {pickup_warning}",
+        "group Chat repeat · history keys",
+        "label Toggle shortcut",
+        "entry {chat_shortcut}",
+        "button Record",
+        "label Seconds between messages (1–300)",
+        "entry {chat_interval}",
+        "button Save chat settings",
+        "label Set a shortcut, close chat and focus MapleStory. Press to start; press again to "
+        "stop.\nOne initial Enter, then Up → Enter and Down → Enter alternately. No extra Enter "
+        "between messages.\nStop before handling a trade request; trades are not detected "
+        "automatically."}},
+      {"Pacing",
+       {"label Normal speed",
+        "check Vary normal speed within a range {vary_enabled}",
+        "label Minimum attempts / second",
+        "entry {rate_min}",
+        "label Maximum attempts / second",
+        "entry {rate_max}",
+        "label Choose a new speed every (seconds)",
+        "entry {rate_interval}",
+        "label When off, use the fixed speed on Overview.",
+        "label Scheduled breaks",
+        "check Enable scheduled breaks {break_enabled}",
+        "label Set a range, or use equal values for a fixed interval.",
+        "label ",
+        "label Minimum",
+        "label Maximum",
+        "label Permit clicks before break",
+        "entry {click_min}",
+        "entry {click_max}",
+        "label Break length (seconds)",
+        "entry {seconds_min}",
+        "entry {seconds_max}",
+        "check Keep trying slowly during breaks {slow_enabled}",
+        "label Break attempts / second (0.1-20)",
+        "entry {slow_rate}",
+        "button Save pacing settings",
+        "label {break_hint}",
+        "label {break_progress}",
+        "label One double-click counts as 2 permit clicks. Breaks never split a pair.\nUnchecked "
+        "slow mode means a full pause. Break speed cannot exceed\nyour normal minimum. Time "
+        "limits include breaks. Changes apply next Start.",
+        "button +  Pacing help"}},
+      {"Updates",
+       {"label Installed version " + app.core.services.version, "label {update_hint}",
+        "button Check for updates", "button Install update", "button Restart Varnlo",
+        "button +  App updates", "label {last_stop_hint}", "button Copy run diagnostics",
+        "button +  Support & diagnostics",
+        "label Ctrl + 1–6 opens Home, Name, Retry, Pacing, Keys and Updates.",
+        "button +  Privacy details", "label " + std::string(kDiagnosticsNote)}},
+  };
+  // Once a page is laid out, button texts show single spaces ("+  " becomes "+ ").
+  const auto squeeze = [](std::string line) {
+    if (line.starts_with("button ") || line.starts_with("check ")) {
+      for (std::size_t at; (at = line.find("  ")) != std::string::npos;) line.erase(at, 1);
+    }
+    return line;
+  };
+  for (const auto& [title, expected] : pages) {
+    const Lines actual = describe(app.page(title));
+    EXPECT_EQ(actual.size(), expected.size()) << title;
+    for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+      EXPECT_EQ(squeeze(actual[i]), squeeze(expected[i])) << title << " #" << i;
+    }
+  }
+}
+
+TEST_F(WindowPagesTest, VariablesStartFromTheSettingsAndTheBuiltInDefaults) {
+  const std::vector<std::pair<std::string, std::string>> texts{
+      {app.rate.get(), "3"},
+      {app.seconds.get(), "20"},
+      {app.store_name.get(), "S"},
+      {app.setup_hint.get(), "Capture the permit to get started."},
+      {app.option_summary.get(), ""},
+      {app.dialog_hint.get(), "Not configured. Capture or auto-detect the store-name message."},
+      {app.retry_hint.get(), "Not configured. Capture or auto-detect the failure message."},
+      {app.loop_quantity.get(), "1"},
+      {app.loop_hint.get(),
+       "Loop is off. Configure captures before using Start with relisting loop."},
+      {app.shortcut_vars.at(0).get(), "Ctrl+Alt+S"},
+      {app.shortcut_vars.at(1).get(), "Ctrl+Alt+X"},
+      {app.shortcut_vars.at(2).get(), "Ctrl+Alt+R"},
+      {app.loop_shortcut.get(), "Ctrl+Alt+L"},
+      {app.active_hotkeys.get(),
+       "Start / stop: Ctrl+Alt+S\nEmergency stop: Ctrl+Alt+X\nClose & reopen: Ctrl+Alt+R (game "
+       "focused; no countdown)\nRelisting loop / stop: Ctrl+Alt+L (game focused; 5s countdown)"},
+      {app.pickup_warning.get(), ""},
+      {app.pace_vars.at("slow_rate").get(), "1"},
+      {app.pace_vars.at("rate_min").get(), "3"},
+      {app.pace_vars.at("rate_max").get(), "10"},
+      {app.pace_vars.at("rate_interval").get(), "3"},
+      {app.break_vars.at("click_min").get(), "3000"},
+      {app.break_vars.at("click_max").get(), "5000"},
+      {app.break_vars.at("seconds_min").get(), "60"},
+      {app.break_vars.at("seconds_max").get(), "180"},
+      {app.break_hint.get(), "Changes save automatically and apply at the next Start."},
+      {app.break_progress.get(), "Not running."},
+      {app.update_hint.get(), "Checks automatically. Settings stay saved."},
+      {app.settings_hint.get(), "Settings restore after updates. Changes save automatically."},
+  };
+  for (const auto& [actual, expected] : texts) EXPECT_EQ(actual, expected);
+  for (const tk::BoolVar* off : {&app.until_success, &app.auto_enabled, &app.retry_enabled,
+                                 &app.break_enabled, &app.slow_enabled, &app.vary_enabled}) {
+    EXPECT_FALSE(off->get()) << off->name();
+  }
+  EXPECT_TRUE(app.confirm_enter.get());
+  EXPECT_TRUE(app.loop_confirm.get());
+
+  // The preference variables in the defaults' key order; then the watched list.
+  std::vector<std::string> keys;
+  for (const auto& [key, variable] : app.preference_vars) {
+    keys.push_back(key);
+    EXPECT_EQ(variable, &app.preference_variable(key));
+  }
+  EXPECT_EQ(keys, (Lines{"rate", "seconds", "confirm_enter", "until_success", "auto_enabled",
+                         "retry_enabled", "store_name", "close_escape"}));
+  const std::vector<const tk::Variable*> watched{&app.rate,
+                                                 &app.seconds,
+                                                 &app.confirm_enter,
+                                                 &app.until_success,
+                                                 &app.auto_enabled,
+                                                 &app.retry_enabled,
+                                                 &app.store_name,
+                                                 &app.close_escape,
+                                                 &app.break_enabled,
+                                                 &app.slow_enabled,
+                                                 &app.vary_enabled,
+                                                 &app.break_vars.at("click_min"),
+                                                 &app.break_vars.at("click_max"),
+                                                 &app.break_vars.at("seconds_min"),
+                                                 &app.break_vars.at("seconds_max"),
+                                                 &app.pace_vars.at("slow_rate"),
+                                                 &app.pace_vars.at("rate_min"),
+                                                 &app.pace_vars.at("rate_max"),
+                                                 &app.pace_vars.at("rate_interval")};
+  EXPECT_EQ(std::vector<const tk::Variable*>(app.watched.begin(), app.watched.end()), watched);
+
+  // Every section starts closed; the Updates page is the first one shown.
+  for (const auto& [name, body] : app.sections) EXPECT_FALSE(app.disclosure_open(body)) << name;
+  EXPECT_EQ(app.tabs.call({"select"}).text(), app.page_frames.at("Updates").path());
+}
+
+TEST_F(WindowPagesTest, InputsFollowTheirSwitches) {
+  const auto states = [&] {
+    Lines lines{"fixed " + state_of(app.fixed_rate_input),
+                "limit " + state_of(app.time_limit_input),
+                "name " + state_of(app.store_name_input)};
+    for (const auto& [key, entry] : app.pacing_inputs) lines.push_back(key + " " + state_of(entry));
+    return lines;
+  };
+  struct Case {
+    bool vary, breaks, slow, until, auto_name;
+    Lines expected;
+  };
+  const std::vector<Case> cases{
+      {false,
+       false,
+       false,
+       false,
+       false,
+       {"fixed normal", "limit normal", "name disabled", "rate_min disabled", "rate_max disabled",
+        "rate_interval disabled", "click_min disabled", "click_max disabled",
+        "seconds_min disabled", "seconds_max disabled", "slow_rate disabled"}},
+      {true,
+       false,
+       false,
+       true,
+       true,
+       {"fixed disabled", "limit disabled", "name normal", "rate_min normal", "rate_max normal",
+        "rate_interval normal", "click_min disabled", "click_max disabled", "seconds_min disabled",
+        "seconds_max disabled", "slow_rate disabled"}},
+      {false,
+       true,
+       false,
+       false,
+       false,
+       {"fixed normal", "limit normal", "name disabled", "rate_min disabled", "rate_max disabled",
+        "rate_interval disabled", "click_min normal", "click_max normal", "seconds_min normal",
+        "seconds_max normal", "slow_rate disabled"}},
+      {false,
+       true,
+       true,
+       false,
+       false,
+       {"fixed normal", "limit normal", "name disabled", "rate_min disabled", "rate_max disabled",
+        "rate_interval disabled", "click_min normal", "click_max normal", "seconds_min normal",
+        "seconds_max normal", "slow_rate normal"}},
+      {false,
+       false,
+       true,
+       false,
+       false,
+       {"fixed normal", "limit normal", "name disabled", "rate_min disabled", "rate_max disabled",
+        "rate_interval disabled", "click_min disabled", "click_max disabled",
+        "seconds_min disabled", "seconds_max disabled", "slow_rate disabled"}},
+  };
+  // At construction's end the rules hold already (every switch off).
+  EXPECT_EQ(states(), cases[0].expected);
+  for (const Case& c : cases) {
+    app.vary_enabled.set(c.vary);
+    app.break_enabled.set(c.breaks);
+    app.slow_enabled.set(c.slow);
+    app.until_success.set(c.until);
+    app.auto_enabled.set(c.auto_name);
+    EXPECT_EQ(states(), c.expected) << c.vary << c.breaks << c.slow << c.until << c.auto_name;
+  }
+  // Disabled inputs keep their texts.
+  EXPECT_EQ(app.store_name.get(), "S");
+
+  // Enter mode: the mouse-only buttons disabled and their details not needed; the check button's
+  // command switches both.
+  const std::vector<std::string> keys{"name_header", "name_field", "name_ok", "retry_header",
+                                      "retry_ok"};
+  const auto details = [&] {
+    Lines lines;
+    for (const std::string& key : keys) {
+      const Widget& label = app.capture_details.at(key);
+      lines.push_back(text(label) + " / " + text(label, "-style"));
+    }
+    for (const Widget& button : app.mouse_capture_buttons) lines.push_back(state_of(button));
+    return lines;
+  };
+  ASSERT_EQ(app.mouse_capture_buttons.size(), 3u);
+  EXPECT_EQ(text(app.mouse_capture_buttons[0]), "2. Capture name field (5s)");
+  EXPECT_EQ(text(app.mouse_capture_buttons[1]), "3. Capture OK button (5s)");
+  EXPECT_EQ(text(app.mouse_capture_buttons[2]), "2. Capture failure OK button (mouse mode only)");
+  EXPECT_EQ(
+      details(),
+      (Lines{"Message: Not captured / Missing.TLabel", "Name field: Not needed / Optional.TLabel",
+             "OK button: Not needed / Optional.TLabel", "Message: Not captured / Missing.TLabel",
+             "OK button: Not needed / Optional.TLabel", "disabled", "disabled", "disabled"}));
+  const Widget enter = find(app.page("Clicker"), "Use Enter to confirm dialogs").at(0);
+  enter.call({"invoke"});
+  EXPECT_FALSE(app.confirm_enter.get());
+  EXPECT_EQ(
+      details(),
+      (Lines{"Message: Not captured / Missing.TLabel", "Name field: Not captured / Missing.TLabel",
+             "OK button: Not captured / Missing.TLabel", "Message: Not captured / Missing.TLabel",
+             "OK button: Not captured / Missing.TLabel", "normal", "normal", "normal"}));
+  enter.call({"invoke"});
+  EXPECT_EQ(details().back(), "disabled");
+}
+
+TEST_F(WindowPagesTest, EveryControlReachesItsOperation) {
+  ops().calls.clear();
+  struct Case {
+    std::string page;
+    std::string shown;
+    std::size_t nth;
+    Lines calls;
+  };
+  const std::vector<Case> cases{
+      {"Clicker", "Capture permit (5s)", 0, {"arm capture"}},
+      {"Clicker", "Auto-detect visible shop dialog (5s)", 0, {"arm detect"}},
+      {"Clicker", "Capture selected Etc tab (5s)", 0, {"arm loop_etc"}},
+      {"Clicker", "Capture item icon in Etc inventory (5s)", 0, {"arm loop_item"}},
+      {"Clicker", "Capture selected Cash tab (5s)", 0, {"arm loop_cash"}},
+      {"Clicker", "Capture enabled Open Store button (5s)", 0, {"arm loop_open"}},
+      {"Clicker", "Capture opening-confirmation message (5s)", 0, {"arm loop_confirm_header"}},
+      {"Clicker", "Capture opening-confirmation OK button (5s)", 0, {"arm loop_confirm_ok"}},
+      {"Clicker", "Capture TO SELL quantity / price reference (5s)", 0, {"arm loop_sale"}},
+      {"Clicker", "Start relisting loop (5s) · Ctrl+Alt+L", 0, {"arm loop_start"}},
+      {"Store name", "Auto-detect the visible dialog (5s)", 0, {"arm detect"}},
+      {"Store name", "1. Capture dialog header (5s)", 0, {"arm header"}},
+      {"Retry popup", "Auto-detect the visible dialog (5s)", 0, {"arm detect"}},
+      {"Retry popup", "1. Capture failure message · 5s", 0, {"arm retry_header"}},
+      {"Shortcuts", "Record", 0, {"record_hotkey 0"}},
+      {"Shortcuts", "Record", 1, {"record_hotkey 1"}},
+      {"Shortcuts", "Record", 2, {"record_hotkey 2"}},
+      {"Shortcuts", "Record", 3, {"record_hotkey 3"}},
+      {"Shortcuts", "Record", 4, {"record_hotkey 4"}},
+      {"Shortcuts", "Apply & save shortcuts", 0, {"apply_hotkeys"}},
+      {"Shortcuts", "Save pickup settings", 0, {"save_pickup"}},
+      {"Shortcuts", "Save chat settings", 0, {"save_chat"}},
+      {"Pacing", "Save pacing settings", 0, {"save_break_settings"}},
+      {"Updates", "Check for updates", 0, {"check_for_updates"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Widget> found = find(app.page(c.page), c.shown);
+    ASSERT_LT(c.nth, found.size()) << c.shown;
+    found[c.nth].call({"invoke"});
+    EXPECT_EQ(ops().calls, c.calls) << c.page << ": " << c.shown << " #" << c.nth;
+    ops().calls.clear();
+  }
+
+  // Buttons created disabled do nothing until enabled; enabled, they arm their action.
+  struct Guarded {
+    Widget button;
+    std::string call;
+  };
+  const std::vector<Guarded> guarded{
+      {app.test_button, "arm test"},
+      {app.start_button, "arm start"},
+      {app.reopen_button, "arm reopen"},
+      {app.install_button, "install_update"},
+      {app.restart_button, "restart"},
+      {app.mouse_capture_buttons[0], "arm field"},
+      {app.mouse_capture_buttons[1], "arm ok"},
+      {app.mouse_capture_buttons[2], "arm retry_ok"},
+  };
+  for (const Guarded& g : guarded) {
+    ASSERT_TRUE(disabled(g.button)) << g.call;
+    g.button.call({"invoke"});
+    EXPECT_TRUE(ops().calls.empty()) << g.call;
+    g.button.configure({{"-state", "normal"}});
+    g.button.call({"invoke"});
+    EXPECT_EQ(ops().calls, Lines{g.call});
+    ops().calls.clear();
+  }
+
+  // The operations that exist run for real: stop, the diagnostics copy, the confirmation mode.
+  app.hint.set("Something else");
+  app.stop_button.call({"invoke"});
+  EXPECT_EQ(app.hint.get(), "Stopped by user. Clicks sent: 0.");
+  EXPECT_EQ(app.metric.get(), "0 clicks sent | STOPPED");
+  EXPECT_EQ(app.break_progress.get(), "Not running. Settings apply at the next Start.");
+  find(app.page("Updates"), "Copy run diagnostics").at(0).call({"invoke"});
+  EXPECT_EQ(tk::clipboard_text(tk),
+            "Varnlo " + app.core.services.version + " local run diagnostics\nNo run records yet.");
+  EXPECT_EQ(app.hint.get(),
+            "Run diagnostics copied. Paste them into this chat to investigate the stop.");
+
+  // Check buttons write their variables; the ones that save schedule it, the relisting one not.
+  const std::vector<std::pair<std::string, const tk::BoolVar*>> checks{
+      {"Keep trying until store setup opens", &app.until_success},
+      {"Type my store name and confirm", &app.auto_enabled},
+      {"Dismiss this message and keep trying", &app.retry_enabled},
+      {"Vary normal speed within a range", &app.vary_enabled},
+      {"Enable scheduled breaks", &app.break_enabled},
+      {"Keep trying slowly during breaks", &app.slow_enabled},
+      {"Open Store requires a confirmation", &app.loop_confirm},
+  };
+  for (const auto& [shown, variable] : checks) {
+    const bool before = variable->get();
+    Widget check(tk, "");
+    for (const auto& [title, content] : app.page_contents) {
+      const std::vector<Widget> found = find(content, shown);
+      if (!found.empty()) check = found[0];
+    }
+    ASSERT_FALSE(check.path().empty()) << shown;
+    check.call({"invoke"});
+    EXPECT_NE(variable->get(), before) << shown;
+  }
+  EXPECT_TRUE(ops().calls.empty());
+}
+
+TEST_F(WindowPagesTest, WatchedWritesSaveOnceAfterTheLastAndOthersNever) {
+  // Construction scheduled no save and ran the health monitor's hooks, then its start.
+  EXPECT_EQ(app.core.state.save_timer, 0u);
+  EXPECT_EQ(ops().calls, (Lines{"install_health_hooks", "start_health"}));
+  ops().calls.clear();
+
+  // Writes that are not watched schedule nothing.
+  app.loop_quantity.set("5");
+  app.loop_confirm.set(false);
+  app.pickup_rate.set("7");
+  app.chat_shortcut.set("Alt+C");
+  app.shortcut_vars[0].set("Ctrl+Alt+Q");
+  EXPECT_EQ(app.core.state.save_timer, 0u);
+  pump_for(600);
+  EXPECT_EQ(ops().count("save_settings"), 0u);
+
+  // Three watched writes within 500 ms: one save, 500 ms after the last.
+  app.rate.set("5");
+  EXPECT_EQ(app.settings_hint.get(), "Settings changed; saving...");
+  pump_for(200);
+  app.store_name.set("Varn Shop");
+  pump_for(200);
+  app.break_vars.at("click_min").set("400");
+  pump_for(300);
+  EXPECT_EQ(ops().count("save_settings"), 0u);
+  pump_until([&] { return ops().count("save_settings") > 0; }, 1000);
+  pump_for(600);
+  EXPECT_EQ(ops().count("save_settings"), 1u);
+  EXPECT_EQ(app.core.state.save_timer, 0u);
+}
+
+TEST_F(WindowPagesTest, TheTimersFireOnceTheLoopRuns) {
+  EXPECT_NE(app.run_control->state.timer, 0u);
+  EXPECT_NE(app.update_timer, 0u);
+  EXPECT_NE(app.check_timer, 0u);
+  ops().calls.clear();
+  ASSERT_TRUE(pump_until([&] { return ops().count("check_for_updates") == 1; }, 3000));
+  // The pump ran once (re-arming is its own job), the check once, the poll loop goes on.
+  EXPECT_EQ(ops().calls, (Lines{"poll_updates", "check_for_updates"}));
+  EXPECT_EQ(app.update_timer, 0u);
+  EXPECT_EQ(app.check_timer, 0u);
+  EXPECT_NE(app.run_control->state.timer, 0u);
+}
+
+class WindowCloseTest : public test::TkTest {
+ protected:
+  varn::testing::TempDir dir;
+  NullDesktop desktop;
+};
+
+TEST_F(WindowCloseTest, CloseIsRefusedWhileAnUpdateInstallsAndOtherwiseEndsEverything) {
+  VarnApp app(tk, &desktop, dir.path() / "Varnlo Settings.json");
+  auto& ops = dynamic_cast<ProgramOperations&>(app.operations()).unbuilt;
+  ops.calls.clear();
+  // The window manager's close runs the window's close.
+  const std::vector<std::string> handler =
+      tk.call({"wm", "protocol", app.root, "WM_DELETE_WINDOW"}).texts();
+  ASSERT_FALSE(handler.empty());
+  const auto request_close = [&] {
+    std::vector<tk::Word> words(handler.begin(), handler.end());
+    tk.call(words);
+  };
+
+  app.core.state.update_busy = true;
+  request_close();
+  EXPECT_EQ(app.hint.get(), "Update in progress. Wait before closing.");
+  EXPECT_TRUE(ops.calls.empty());
+  EXPECT_EQ(app.timers.pending(), 3u);
+  EXPECT_EQ(tk.call({"winfo", "exists", "."}).to_int(), 1);
+
+  app.core.state.update_busy = false;
+  app.rate.set("4");  // a save pending: close saves now instead
+  request_close();
+  EXPECT_EQ(ops.calls, (Lines{"save_settings", "close_health"}));
+  EXPECT_EQ(app.timers.pending(), 0u);
+  EXPECT_EQ(app.run_control->state.timer, 0u);
+  EXPECT_EQ(app.update_timer, 0u);
+  EXPECT_EQ(app.check_timer, 0u);
+  EXPECT_EQ(tk.call({"info", "commands", "."}).text(), "");  // the root is gone
+}
+
+TEST_F(WindowCloseTest, TheProgramsOperationsArmTheSetupFlowsCountdown) {
+  VarnApp app(tk, &desktop, dir.path() / "Varnlo Settings.json");
+  ASSERT_FALSE(app.flows->countdown_armed());
+  app.capture_button.call({"invoke"});
+  EXPECT_TRUE(app.flows->countdown_armed());
+  app.stop_button.call({"invoke"});
+  EXPECT_FALSE(app.flows->countdown_armed());
+  EXPECT_EQ(app.hint.get(), "Stopped by user. Clicks sent: 0.");
+  // A disabled run button arms nothing.
+  app.test_button.call({"invoke"});
+  EXPECT_FALSE(app.flows->countdown_armed());
+}
+
+TEST_F(WindowPagesTest, EveryPageIsDrawnWithItsSectionsOpen) {
+  open_every_section();
+  tk.call({"wm", "geometry", app.root, "980x1040"});
+  test::show(tk, app.root);
+  pump_for(100);
+  for (std::string_view title : kNotebookOrder) {
+    app.navigate(title);
+    pump_for(100);
+    std::string name = "window_open_" + std::string(title);
+    for (char& c : name) {
+      if (c == ' ') c = '_';
+    }
+    const Widget& canvas = app.page_canvases[*page_index(kNotebookOrder, title)];
+    canvas.call({"yview", "moveto", 0});
+    shoot(name);
+    // A page longer than its view is also drawn at its end.
+    if (canvas.call({"yview"}).elements().at(1).to_double() < 1.0) {
+      canvas.call({"yview", "moveto", 1});
+      shoot(name + "_end");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varn::ui
