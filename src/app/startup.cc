@@ -30,10 +30,6 @@ ui::AppServices services_of(const StartupEnv& env) {
   return env.services ? env.services() : ui::AppServices::defaults();
 }
 
-// The window's own close where the window offers one; until then the root is destroyed, which
-// ends the window as the window manager's close does.
-void close_window(tk::Interp& tk) { tk.call({"destroy", "."}); }
-
 // The render check's refusal of a window whose click session runs after construction.
 class ActiveSessionError : public Error {
  public:
@@ -102,7 +98,9 @@ int run_render_check(StartupEnv& env) {
         tk.update_idletasks();
         if (env.inspect_render_window) env.inspect_render_window(window);
         if (window.core.session->active) throw ActiveSessionError();
-        close_window(tk);
+        // Saves the settings into the folder, stops the session, closes the monitor and the
+        // reporter, cancels the timers and destroys the root.
+        window.close();
       }
     }
     folder.remove();
