@@ -29,12 +29,12 @@
 #include "settings/run_journal.h"
 #include "ui/ports/scheduler.h"
 #include "ui/runctl/run_control.h"
+#include "ui/runctl/update_events.h"
 #include "ui/runctl/update_jobs.h"
 #include "ui/setup/setup_state.h"
 #include "ui/window/collaborators.h"
 #include "ui/window/installation_id.h"
 #include "ui/window/settings_files.h"
-#include "ui/runctl/update_events.h"
 
 namespace varn::ui {
 
