@@ -29,11 +29,12 @@
 #include "settings/run_journal.h"
 #include "ui/ports/scheduler.h"
 #include "ui/runctl/run_control.h"
+#include "ui/runctl/update_events.h"
+#include "ui/runctl/update_jobs.h"
 #include "ui/setup/setup_state.h"
 #include "ui/window/collaborators.h"
 #include "ui/window/installation_id.h"
 #include "ui/window/settings_files.h"
-#include "ui/window/update_events.h"
 
 namespace varn::ui {
 
@@ -48,17 +49,13 @@ inline constexpr double kFirstUpdateCheckDelay = 1.5;
 // dialog calibrations and their bindings, the relisting settings, the window check) is `setup`;
 // run control's (the shortcuts in force and their edges, the recording flag, the heartbeat and
 // diagnostic times) is `run`, whose `run.shortcuts` construction fills from the settings files.
-struct AppState {
+// The update jobs' part (update_manifest, update_busy, restart_required, checking_update,
+// update_required, update_next) is the UpdateState base, which the window's UpdateJobs works on.
+struct AppState : UpdateState {
   SetupState setup;  // loop_config: read from the relisting settings file
   RunState run;
-  TimerId pending = 0;                  // the armed countdown's next step
-  TimerId save_timer = 0;               // the debounced settings save
-  std::optional<Json> update_manifest;  // the newer release found by the last check
-  bool update_busy = false;             // installing
-  bool restart_required = false;        // installed, waiting for the restart
-  bool checking_update = false;
-  bool update_required = false;  // a newer release blocks runs
-  double update_next = 0;        // when the next update check is due
+  TimerId pending = 0;     // the armed countdown's next step
+  TimerId save_timer = 0;  // the debounced settings save
 };
 
 // The initial values of the Tk variables the construction makes from the settings it read.
