@@ -38,6 +38,7 @@
 #include "ui/ports/scheduler.h"
 #include "ui/runctl/run_control.h"
 #include "ui/runctl/settings_saving.h"
+#include "ui/runctl/update_jobs.h"
 #include "ui/setup/setup_flows.h"
 #include "ui/tk/interp.h"
 #include "ui/tk/photo.h"
@@ -57,8 +58,8 @@ inline constexpr const char* kSettingsHintText =
     "Settings restore after updates. Changes save automatically.";
 inline constexpr const char* kCloseRefusedText = "Update in progress. Wait before closing.";
 inline constexpr const char* kAppClosedText = "App closed by user.";
-// The timers construction arms, milliseconds (the debounced save's is kSettingsSaveDelayMs).
-inline constexpr int kUpdatePumpDelayMs = 200;
+// The timers construction arms, milliseconds (the debounced save's is kSettingsSaveDelayMs; the
+// update pump's is run control's kUpdatePumpDelayMs).
 inline constexpr int kFirstUpdateCheckDelayMs = 1500;
 inline constexpr const char* kSetupHintText = "Capture the permit to get started.";
 inline constexpr const char* kDialogHintText =
