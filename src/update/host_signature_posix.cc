@@ -1,0 +1,10 @@
+#include "update/release_files.h"
+
+namespace varn {
+
+std::string_view host_executable_signature() {
+  return "\x7F"
+         "ELF";
+}
+
+}  // namespace varn
