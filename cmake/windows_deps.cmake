@@ -12,18 +12,13 @@
 set(deps ${VARNLO_WINDOWS_DEPS_PREFIX})
 foreach(file include/openssl/ssl.h include/curl/curl.h include/zip.h include/tcl.h include/tk.h
              lib/libssl.a lib/libcrypto.a lib/libcurl.a lib/libzip.a bin/tcl86.dll bin/tk86.dll
+             lib/libtcl86.dll.a lib/libtk86.dll.a
              lib/tcl8.6/init.tcl lib/tk8.6/tk.tcl)
   if(NOT EXISTS ${deps}/${file})
     message(FATAL_ERROR "VARNLO_WINDOWS_DEPS_PREFIX=${deps} lacks ${file}: run "
                         "scripts/build-windows-deps, which prints the prefix to use.")
   endif()
 endforeach()
-
-# The import libraries of the two DLLs: Tcl's mingw build names them libtcl86.a / libtk86.a.
-find_library(VARNLO_TCL_IMPORT NAMES tcl86 tcl86t PATHS ${deps}/lib NO_DEFAULT_PATH
-             NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-find_library(VARNLO_TK_IMPORT NAMES tk86 tk86t PATHS ${deps}/lib NO_DEFAULT_PATH
-             NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
 add_library(OpenSSL::Crypto STATIC IMPORTED)
 set_target_properties(OpenSSL::Crypto PROPERTIES IMPORTED_LOCATION ${deps}/lib/libcrypto.a
@@ -44,11 +39,11 @@ set_target_properties(PkgConfig::LIBZIP PROPERTIES IMPORTED_LOCATION ${deps}/lib
                       INTERFACE_COMPILE_DEFINITIONS ZIP_STATIC
                       INTERFACE_LINK_LIBRARIES "ZLIB::ZLIB;bcrypt;advapi32")
 
-# Tcl/Tk: headers (Tk's include holds its own X11 folder of Xlib emulation headers) and the two
-# import libraries; the DLLs themselves are found at run time beside the program.
+# Tcl/Tk: headers (Tk's include holds its own X11 folder of Xlib emulation headers) and the
+# import libraries of the two DLLs, which are found at run time beside the program.
 add_library(PkgConfig::TCLTK INTERFACE IMPORTED)
 set_target_properties(PkgConfig::TCLTK PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${deps}/include
-                      INTERFACE_LINK_LIBRARIES "${VARNLO_TK_IMPORT};${VARNLO_TCL_IMPORT}")
+                      INTERFACE_LINK_LIBRARIES "${deps}/lib/libtk86.dll.a;${deps}/lib/libtcl86.dll.a")
 
 # Copies the DLLs and the script libraries beside the programs: into `folder`, at build time, and
 # again whenever the prefix changes.

@@ -24,8 +24,33 @@ endforeach()
 #   Windows files have no such bits (the runtime reports 0666 for any writable file).
 # - WorldProcesses.OwnProcessIsThisMachinesProcess expects this process's private bytes and handle
 #   count to be above 0; Wine 8 reports both as 0 (Windows does not).
+# - Resources.SampleMeasuresThisProcess expects this process's private bytes and handle count to
+#   be above 0, as WorldProcesses above; tests/windows/health_win32_test.cc takes the same sample
+#   through the real bindings and allows Wine's zeros.
+# - HealthFilesTest.ReplayReportsOnlyWhatItShould makes symbolic links among its cases; Wine has
+#   none (creating one fails with "Function not implemented").
+# - LookScreenTest.ButtonsAndLabelsShowTheirColours ends with an entry given the keyboard focus
+#   and probes its accent border; in the Wine run the shot shows the unfocused border (Wine's
+#   focus on a display without a window manager), though every colour before it matches. The
+#   Linux window tests check it.
 set(VARNLO_WINE_EXCLUDED_varnlo_core_tests AtomicBytesTest.CreatesAndReplacesWithExactBytes)
 set(VARNLO_WINE_EXCLUDED_varnlo_platform_tests WorldProcesses.OwnProcessIsThisMachinesProcess)
+set(VARNLO_WINE_EXCLUDED_varnlo_health_tests Resources.SampleMeasuresThisProcess
+                                             HealthFilesTest.ReplayReportsOnlyWhatItShould)
+set(VARNLO_WINE_EXCLUDED_varnlo_ui_tk_tests LookScreenTest.ButtonsAndLabelsShowTheirColours)
+
+# Test sources that the Windows cross build leaves out whole, each with its reason:
+# - the loopback HTTPS server of the update tests is Debian's nginx, started, watched and stopped
+#   with POSIX processes and sockets (tests/support/update/nginx_server.cc); a Windows program
+#   under Wine cannot start a Linux program, so the tests that talk to it (fetch_test.cc,
+#   update_check_test.cc) stay on the Linux build, which runs them against the same code;
+# - tests of another process's liveness fork a child of the test program and watch it end
+#   (tests/health/child_process_test.cc): fork and zombies are POSIX-only.
+set(VARNLO_WINDOWS_EXCLUDED_SOURCES
+    ${PROJECT_SOURCE_DIR}/tests/support/update/nginx_server.cc
+    ${PROJECT_SOURCE_DIR}/tests/update/fetch_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/update/update_check_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/health/child_process_test.cc)
 
 # Stands in for GoogleTest's function of the same name (tests/CMakeLists.txt calls it once per
 # test program): one ctest test per program, run through CMAKE_CROSSCOMPILING_EMULATOR (wine).
