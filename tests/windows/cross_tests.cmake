@@ -55,10 +55,14 @@ set(VARNLO_WINDOWS_EXCLUDED_SOURCES
 # Stands in for GoogleTest's function of the same name (tests/CMakeLists.txt calls it once per
 # test program): one ctest test per program, run through CMAKE_CROSSCOMPILING_EMULATOR (wine).
 function(gtest_discover_tests target)
+  cmake_parse_arguments(ARG "NO_PRETTY_VALUES" "DISCOVERY_TIMEOUT" "PROPERTIES" ${ARGN})
   set(filter "")
   if(VARNLO_WINE_EXCLUDED_${target})
     list(JOIN VARNLO_WINE_EXCLUDED_${target} ":" excluded)
     set(filter "--gtest_filter=-${excluded}")
   endif()
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 ${filter})
+  if(ARG_PROPERTIES)  # the window tests' label and their one display
+    set_tests_properties(${target} PROPERTIES ${ARG_PROPERTIES})
+  endif()
 endfunction()
