@@ -1,6 +1,7 @@
 #include "automations/close_reopen.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/error.h"
 #include "core/rounding.h"
@@ -68,11 +69,13 @@ bool CloseReopen::matches(Point point, const PatchSample& sample) {
 
 ShopDialogMatch CloseReopen::find_confirmation() {
   const WindowRect& r = target.rect();
-  const int width = std::min(kSearchWidth, r.right - r.left);
-  const int height = std::min(kSearchHeight, r.bottom - r.top);
+  // In 64 bits until the results, which lie inside the window's own ints: the window's sides
+  // need not fit an int.
+  const int width = static_cast<int>(std::min<std::int64_t>(kSearchWidth, r.width()));
+  const int height = static_cast<int>(std::min<std::int64_t>(kSearchHeight, r.height()));
   // Both spans are at least `width` and `height`, so the halves are never negative.
-  const int x = r.left + (r.right - r.left - width) / 2 / kSearchAlign * kSearchAlign;
-  const int y = r.top + (r.bottom - r.top - height) / 2 / kSearchAlign * kSearchAlign;
+  const int x = static_cast<int>(r.left + (r.width() - width) / 2 / kSearchAlign * kSearchAlign);
+  const int y = static_cast<int>(r.top + (r.height() - height) / 2 / kSearchAlign * kSearchAlign);
   const ScreenFrame frame = d.region(x, y, width, height);
   safe();
   try {

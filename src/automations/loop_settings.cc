@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/unicode.h"
 #include "settings/constants.h"
 
 namespace varn {
@@ -44,11 +44,8 @@ bool is_loop_key(std::string_view key) {
   return std::find(LOOP_KEYS.begin(), LOOP_KEYS.end(), key) != LOOP_KEYS.end();
 }
 
-// The format version is the number 1; a boolean is not a number even where it compares equal.
-bool is_version_one(const Json& value) {
-  const auto number = as_number(value);
-  return number && *number == 1.0;
-}
+// The format version is the integer 1, as in every settings file: neither 1.0 nor true.
+bool is_version_one(const Json& value) { return as_integer(value) == 1; }
 
 // Step 3 of validation for one of the two amount texts.
 void check_amount(const Json& value, std::int64_t limit, bool complete) {
@@ -185,20 +182,19 @@ Json read_loop_settings(const std::filesystem::path& path) {
   // The file is UTF-8 (a byte-order mark is tolerated); other encodings are not read.
   std::string_view text = *bytes;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  if (!is_valid_utf8(text)) return default_loop_settings();
-  Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return default_loop_settings();
+  std::optional<Json> doc = parse_utf8_json(text);
+  if (!doc) return default_loop_settings();
   try {
-    validate_loop_settings(doc);
+    validate_loop_settings(*doc);
   } catch (const Error&) {
     return default_loop_settings();
   }
-  return doc;
+  return std::move(*doc);
 }
 
-std::string loop_settings_bytes(const Json& record) {
+std::string loop_settings_bytes(const Json& record, std::size_t max_bytes) {
   std::string bytes = write_json_line(record);
-  if (bytes.size() > kLoopSettingsMaxBytes) refuse(kTooLarge);
+  if (bytes.size() > max_bytes) refuse(kTooLarge);
   return bytes;
 }
 

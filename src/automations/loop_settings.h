@@ -49,8 +49,9 @@ const Json& validate_loop_settings(const Json& value, bool complete = false,
 Json read_loop_settings(const std::filesystem::path& path);
 
 // The file's bytes for a record: one line of JSON in the record's key order. Throws ValueError
-// "Relisting settings are too large." above kLoopSettingsMaxBytes.
-std::string loop_settings_bytes(const Json& record);
+// "Relisting settings are too large." above `max_bytes` (a smaller cap lets tests reach the
+// refusal with valid records, which stay far below the real one).
+std::string loop_settings_bytes(const Json& record, std::size_t max_bytes = kLoopSettingsMaxBytes);
 
 // Validates `record` (normal mode) and replaces the file atomically with its bytes. Throws the
 // validation's ValueError, the size refusal, or the OsError of the write; the old file stays whole

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
-#include "core/rounding.h"
+#include "recognition/scale_factors.h"
 
 namespace varn {
 
@@ -31,16 +32,23 @@ bool thin(const std::vector<std::size_t>& positions) {
   return max_col - min_col <= 1 && max_row - min_row >= 5;
 }
 
+// The frame pixel at (x, y), black outside the frame. The point is taken in 64 bits, so a field
+// point plus any offset round_coordinate gives cannot overflow.
+Rgb frame_pixel(const ScreenFrame& frame, std::int64_t x, std::int64_t y) {
+  if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return {0, 0, 0};
+  return frame.pixel(static_cast<int>(x), static_cast<int>(y));
+}
+
 }  // namespace
 
 std::string sale_field_mask(const ScreenFrame& frame, Point point, double scale) {
   std::string mask;
   mask.reserve(kCells);
   for (int y = 0; y < kSaleMaskRows; ++y) {
-    const int py = point.y + static_cast<int>(round_even((y - kPointRow) * scale));
+    const std::int64_t py = std::int64_t{point.y} + round_coordinate((y - kPointRow) * scale);
     for (int x = 0; x < kSaleMaskColumns; ++x) {
-      const int px = point.x + static_cast<int>(round_even((x - kPointColumn) * scale));
-      const Rgb c = frame.pixel(px, py);
+      const std::int64_t px = std::int64_t{point.x} + round_coordinate((x - kPointColumn) * scale);
+      const Rgb c = frame_pixel(frame, px, py);
       mask.push_back(std::min({c.r, c.g, c.b}) < kDarkBelow ? '1' : '0');
     }
   }

@@ -23,7 +23,8 @@ inline constexpr int kSaleMaskRows = 15;
 
 // The mask of the field at frame point `point` of a dialog drawn at `scale`. Cell (x, y) reads the
 // one frame pixel at point + (R((x - 17) × scale), R((y - 7) × scale)), R rounding halves to even;
-// it is "1" when the pixel's smallest channel is below 150. Pixels outside the frame read black.
+// it is "1" when the pixel's smallest channel is below 150. Pixels outside the frame read black,
+// and so does every cell that a non-finite or huge scale puts beyond any frame.
 std::string sale_field_mask(const ScreenFrame& frame, Point point, double scale);
 
 // Whether `observed` shows what `expected` shows: both 2130 cells, `expected` with at least 4 dark

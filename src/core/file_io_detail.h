@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace varn::file_io_detail {
 
@@ -12,6 +13,12 @@ inline constexpr int kTempNameAttempts = 100;
 
 // Eight characters drawn from [a-z0-9_], the random part of a temporary name.
 std::string temp_name_part();
+
+// Removes from `folder` the regular files named `prefix` + a random part + `suffix` whose last
+// write is older than kStaleTemporaryAge. Errors are ignored: a file that cannot be examined or
+// removed stays.
+void remove_stale_temporaries(const std::filesystem::path& folder, std::string_view prefix,
+                              std::string_view suffix);
 
 // "Cannot write <path>: <system message>." with the path in UTF-8 on every platform.
 std::string write_failure(const std::filesystem::path& path, int errnum);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "core/error.h"
@@ -34,18 +35,35 @@ class Fd {
   int fd_;
 };
 
-}  // namespace
+// Opens a file for reading without waiting: O_NONBLOCK keeps the open of a FIFO without a
+// writer from blocking until one comes, O_NOCTTY a terminal from becoming ours.
+int open_for_reading(const std::filesystem::path& path) {
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
 
-std::optional<std::string> read_capped(const std::filesystem::path& path, std::size_t cap) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
-  std::string out(cap + 1, '\0');
+// Whether an open_for_reading descriptor is a regular file, made blocking again for its reads;
+// `size` receives its size. The type is read from the open descriptor, so nothing can be swapped
+// in between.
+bool is_regular_for_reading(int fd, off_t& size) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Regular files ignore O_NONBLOCK on local file systems; clearing it keeps any other file
+  // system from answering a read with EAGAIN.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+  size = st.st_size;
+  return true;
+}
+
+// Reads up to `count` bytes from the descriptor's position, looping over short reads.
+std::optional<std::string> read_up_to(int fd, std::size_t count) {
+  std::string out(count, '\0');
   std::size_t have = 0;
   while (have < out.size()) {
-    const ssize_t n = ::read(fd.get(), out.data() + have, out.size() - have);
+    const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::nullopt;  // also EISDIR: a folder is no settings file
+      return std::nullopt;
     }
     if (n == 0) break;
     have += static_cast<std::size_t>(n);
@@ -54,10 +72,31 @@ std::optional<std::string> read_capped(const std::filesystem::path& path, std::s
   return out;
 }
 
+}  // namespace
+
+std::optional<std::string> read_capped(const std::filesystem::path& path, std::size_t cap) {
+  Fd fd(open_for_reading(path));
+  off_t size = 0;
+  if (!is_regular_for_reading(fd.get(), size)) return std::nullopt;
+  return read_up_to(fd.get(), cap + 1);
+}
+
+std::optional<std::string> read_tail(const std::filesystem::path& path, std::size_t count) {
+  Fd fd(open_for_reading(path));
+  off_t size = 0;
+  if (!is_regular_for_reading(fd.get(), size)) return std::nullopt;
+  const auto whole = static_cast<std::uintmax_t>(size);
+  if (whole > count && ::lseek(fd.get(), static_cast<off_t>(whole - count), SEEK_SET) < 0) {
+    return std::nullopt;
+  }
+  return read_up_to(fd.get(), count);
+}
+
 void atomic_bytes(const std::filesystem::path& path, std::string_view content,
                   std::string_view prefix, std::string_view suffix) {
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  file_io_detail::remove_stale_temporaries(folder, prefix, suffix);
   std::filesystem::path temp;
   int raw = -1;
   for (int attempt = 0; attempt < file_io_detail::kTempNameAttempts; ++attempt) {
@@ -87,14 +126,17 @@ void atomic_bytes(const std::filesystem::path& path, std::string_view content,
     const int close_error = fd.close();
     if (failure == 0) failure = close_error;
   }
-  if (failure == 0 && ::rename(temp.c_str(), path.c_str()) != 0) failure = errno;
+  if (failure == 0) {
+    // Renamed, the temporary name is free again and may already be another writer's file.
+    if (::rename(temp.c_str(), path.c_str()) == 0) return;
+    failure = errno;
+  }
 
-  // Clean-up always runs; after a successful rename the temporary name is gone already.
   if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
     const int cleanup_error = errno;
     throw_os_error(cleanup_error, file_io_detail::write_failure(temp, cleanup_error));
   }
-  if (failure != 0) throw_os_error(failure, file_io_detail::write_failure(path, failure));
+  throw_os_error(failure, file_io_detail::write_failure(path, failure));
 }
 
 }  // namespace varn

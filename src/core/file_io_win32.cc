@@ -78,17 +78,27 @@ int errno_of(DWORD code) {
 // The runtime's read and write take an unsigned int count.
 constexpr std::size_t kMaxChunk = INT_MAX;
 
-}  // namespace
+// Opens a file for reading. A folder cannot be opened this way; a device ("CON", "NUL") or a
+// pipe can, and is refused by is_regular_for_reading before any read could wait on it.
+int open_for_reading(const std::filesystem::path& path) {
+  return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
 
-std::optional<std::string> read_capped(const std::filesystem::path& path, std::size_t cap) {
-  // A folder cannot be opened this way, so it reads as no file, as it does elsewhere.
-  Fd fd(::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
-  if (fd.get() < 0) return std::nullopt;
-  std::string out(cap + 1, '\0');
+// Whether an open_for_reading descriptor is a regular file; `size` receives its size.
+bool is_regular_for_reading(int fd, long long& size) {
+  struct _stat64 st {};
+  if (fd < 0 || ::_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return false;
+  size = st.st_size;
+  return true;
+}
+
+// Reads up to `count` bytes from the descriptor's position, looping over short reads.
+std::optional<std::string> read_up_to(int fd, std::size_t count) {
+  std::string out(count, '\0');
   std::size_t have = 0;
   while (have < out.size()) {
     const std::size_t want = std::min(out.size() - have, kMaxChunk);
-    const int n = ::_read(fd.get(), out.data() + have, static_cast<unsigned>(want));
+    const int n = ::_read(fd, out.data() + have, static_cast<unsigned>(want));
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
@@ -100,10 +110,31 @@ std::optional<std::string> read_capped(const std::filesystem::path& path, std::s
   return out;
 }
 
+}  // namespace
+
+std::optional<std::string> read_capped(const std::filesystem::path& path, std::size_t cap) {
+  Fd fd(open_for_reading(path));
+  long long size = 0;
+  if (!is_regular_for_reading(fd.get(), size)) return std::nullopt;
+  return read_up_to(fd.get(), cap + 1);
+}
+
+std::optional<std::string> read_tail(const std::filesystem::path& path, std::size_t count) {
+  Fd fd(open_for_reading(path));
+  long long size = 0;
+  if (!is_regular_for_reading(fd.get(), size)) return std::nullopt;
+  const auto whole = static_cast<unsigned long long>(size);
+  if (whole > count && ::_lseeki64(fd.get(), static_cast<long long>(whole - count), SEEK_SET) < 0) {
+    return std::nullopt;
+  }
+  return read_up_to(fd.get(), count);
+}
+
 void atomic_bytes(const std::filesystem::path& path, std::string_view content,
                   std::string_view prefix, std::string_view suffix) {
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  file_io_detail::remove_stale_temporaries(folder, prefix, suffix);
   std::filesystem::path temp;
   int raw = -1;
   for (int attempt = 0; attempt < file_io_detail::kTempNameAttempts; ++attempt) {
@@ -136,17 +167,20 @@ void atomic_bytes(const std::filesystem::path& path, std::string_view content,
     const int close_error = fd.close();
     if (failure == 0) failure = close_error;
   }
-  if (failure == 0 && ::MoveFileExW(temp.c_str(), path.c_str(),
-                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+  if (failure == 0) {
+    // Replaced, the temporary name is free again and may already be another writer's file.
+    if (::MoveFileExW(temp.c_str(), path.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+      return;
+    }
     failure = errno_of(::GetLastError());
   }
 
-  // Clean-up always runs; after a successful replace the temporary name is gone already.
   if (::_wunlink(temp.c_str()) != 0 && errno != ENOENT) {
     const int cleanup_error = errno;
     throw_os_error(cleanup_error, file_io_detail::write_failure(temp, cleanup_error));
   }
-  if (failure != 0) throw_os_error(failure, file_io_detail::write_failure(path, failure));
+  throw_os_error(failure, file_io_detail::write_failure(path, failure));
 }
 
 }  // namespace varn

@@ -21,8 +21,9 @@ struct WindowRect {
   int top = 0;
   int right = 0;
   int bottom = 0;
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
+  // In 64 bits: the system may report any ints, and their difference need not fit an int.
+  std::int64_t width() const { return std::int64_t{right} - left; }
+  std::int64_t height() const { return std::int64_t{bottom} - top; }
   friend bool operator==(const WindowRect&, const WindowRect&) = default;
 };
 

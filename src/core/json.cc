@@ -11,20 +11,22 @@ namespace varn {
 
 namespace {
 
-std::optional<Json> parse_utf8(std::string_view text) {
-  if (!is_valid_utf8(text)) return std::nullopt;
+// Text in a wide encoding, decoded strictly and handed on as UTF-8.
+std::optional<Json> parse_wide(std::optional<std::u32string> text) {
+  if (!text) return std::nullopt;
+  return parse_utf8_json(encode_utf8(*text));
+}
+
+}  // namespace
+
+std::optional<Json> parse_utf8_json(std::string_view text) {
+  // A NUL byte (also one decoded from a wide encoding) ends nlohmann's input early, so
+  // "{} NUL junk" would pass as the one value {}.
+  if (!is_valid_utf8(text) || text.find('\0') != std::string_view::npos) return std::nullopt;
   Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) return std::nullopt;
   return doc;
 }
-
-// Text in a wide encoding, decoded strictly and handed on as UTF-8.
-std::optional<Json> parse_wide(std::optional<std::u32string> text) {
-  if (!text) return std::nullopt;
-  return parse_utf8(encode_utf8(*text));
-}
-
-}  // namespace
 
 std::optional<Json> parse_json_text(std::string_view bytes) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -33,7 +35,7 @@ std::optional<Json> parse_json_text(std::string_view bytes) {
   if (bytes.starts_with("\xFF\xFE\x00\x00"sv)) return parse_wide(decode_utf32_bytes(bytes.substr(4), false));
   if (bytes.starts_with("\xFE\xFF"sv)) return parse_wide(decode_utf16_bytes(bytes.substr(2), true));
   if (bytes.starts_with("\xFF\xFE"sv)) return parse_wide(decode_utf16_bytes(bytes.substr(2), false));
-  if (bytes.starts_with("\xEF\xBB\xBF"sv)) return parse_utf8(bytes.substr(3));
+  if (bytes.starts_with("\xEF\xBB\xBF"sv)) return parse_utf8_json(bytes.substr(3));
   if (bytes.size() >= 4 && at(0) == 0) {
     return parse_wide(at(1) != 0 ? decode_utf16_bytes(bytes, true) : decode_utf32_bytes(bytes, true));
   }
@@ -43,7 +45,7 @@ std::optional<Json> parse_json_text(std::string_view bytes) {
   }
   if (bytes.size() == 2 && at(0) == 0) return parse_wide(decode_utf16_bytes(bytes, true));
   if (bytes.size() == 2 && at(1) == 0) return parse_wide(decode_utf16_bytes(bytes, false));
-  return parse_utf8(bytes);
+  return parse_utf8_json(bytes);
 }
 
 bool has_exact_keys(const Json& value, std::initializer_list<std::string_view> keys) {

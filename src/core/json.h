@@ -25,6 +25,11 @@ using Json = nlohmann::ordered_json;
 // decode strictly or are not exactly one JSON value.
 std::optional<Json> parse_json_text(std::string_view bytes);
 
+// Parses UTF-8 text without a byte-order mark that must be exactly one JSON value. nullopt for
+// text that is not strict UTF-8, holds a NUL byte anywhere (the parser takes NUL for the end of
+// the input and would ignore what follows it), or is not exactly one JSON value.
+std::optional<Json> parse_utf8_json(std::string_view text);
+
 // True when `value` is an object whose keys are exactly `keys` (in any order).
 bool has_exact_keys(const Json& value, std::initializer_list<std::string_view> keys);
 

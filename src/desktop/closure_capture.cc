@@ -16,6 +16,9 @@ constexpr const char* CAPTURE_CLOSED = "Closure capture is closed.";
 constexpr const char* READ_OTHER_THREAD = "Closure capture must stay on its creating thread.";
 constexpr const char* CLOSE_OTHER_THREAD = "Closure capture must close on its creating thread.";
 constexpr const char* FLUSH_FAILED = "Cannot synchronize closure capture.";
+constexpr const char* DESTROYED_OTHER_THREAD =
+    "A closure capture was destroyed open on another thread than the one that made it; its "
+    "device contexts and bitmap stay until the program ends.";
 
 }  // namespace
 
@@ -43,8 +46,13 @@ WindowsClosureCapture::WindowsClosureCapture(Desktop& desktop, int left, int top
 }
 
 WindowsClosureCapture::~WindowsClosureCapture() {
-  if (closed_ || std::this_thread::get_id() != thread_) return;
+  if (closed_) return;
   try {
+    if (std::this_thread::get_id() != thread_) {
+      // Nothing can be released here; the leak is reported, never silent.
+      d_.gdi().report_misuse(DESTROYED_OTHER_THREAD);
+      return;
+    }
     close();
   } catch (...) {
   }

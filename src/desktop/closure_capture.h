@@ -9,8 +9,9 @@
 //
 // The surface is bound to the thread that made it: read and close refuse other threads. A
 // construction that fails releases whatever it made before the error passes on; a read that fails
-// in the system calls closes the surface. Destroying an open surface closes it (on its own thread;
-// on another thread nothing can be released, and the objects stay until the process ends).
+// in the system calls closes the surface. Destroying an open surface closes it on its own thread;
+// on another thread nothing can be released: the objects stay until the process ends, and the
+// destruction is reported as a misuse through the bindings (Library::report_misuse).
 #pragma once
 
 #include <thread>

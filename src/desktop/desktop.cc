@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -363,8 +364,8 @@ ScreenFrame Desktop::region(int left, int top, int width, int height) {
 ScreenFrame Desktop::frame(const WindowIdentity& target) {
   if (foreground() != target) throw ValueError(FRAME_UNFOCUSED);
   const WindowRect r = rect(target.handle);
-  const long long width = static_cast<long long>(r.right) - r.left;
-  const long long height = static_cast<long long>(r.bottom) - r.top;
+  const std::int64_t width = r.width();
+  const std::int64_t height = r.height();
   if (width < MIN_WINDOW_SIZE || width > MAX_CAPTURE_WIDTH || height < MIN_WINDOW_SIZE ||
       height > MAX_CAPTURE_HEIGHT) {
     throw ValueError(FRAME_SIZE);

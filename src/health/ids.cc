@@ -1,11 +1,9 @@
 #include "health/ids.h"
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <array>
 #include <cstdint>
-#include <new>
 #include <random>
 
 namespace varn {
@@ -35,16 +33,6 @@ std::string random_uuid_hex() {
   bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
   return lower_hex(bytes.data(), bytes.size());
-}
-
-std::string sha256_hex(std::string_view text) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int size = 0;
-  // EVP_Digest fails only when it cannot allocate its context.
-  if (EVP_Digest(text.data(), text.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1) {
-    throw std::bad_alloc();
-  }
-  return lower_hex(digest.data(), size);
 }
 
 }  // namespace varn

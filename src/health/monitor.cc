@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "health/ids.h"
+#include "update/sha256.h"
 
 namespace varn {
 

@@ -1,6 +1,7 @@
 #include "recognition/scale_factors.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/rounding.h"
 
@@ -13,6 +14,11 @@ std::vector<double> scale_factors(double scale) {
   return f;
 }
 
-int round_coordinate(double v) { return static_cast<int>(round_even(v)); }
+int round_coordinate(double v) {
+  constexpr double kBound = kMaxCoordinateOffset;
+  if (!(v > -kBound)) return std::isnan(v) ? kMaxCoordinateOffset : -kMaxCoordinateOffset;
+  if (!(v < kBound)) return kMaxCoordinateOffset;
+  return static_cast<int>(round_even(v));
+}
 
 }  // namespace varn

@@ -11,7 +11,13 @@ namespace varn {
 
 std::vector<double> scale_factors(double scale);
 
-// round(v) of the recognisers: the nearest integer, halves to the even neighbour.
+// The largest pixel offset round_coordinate gives: far outside every frame (captures are at most
+// 4096 x 2304), yet small enough that a frame coordinate plus a few such offsets fits an int.
+inline constexpr int kMaxCoordinateOffset = 1 << 24;
+
+// round(v) of the recognisers: the nearest integer, halves to the even neighbour. The range is
+// checked before the conversion: a value beyond ±kMaxCoordinateOffset gives that bound with its
+// sign, and NaN gives +kMaxCoordinateOffset, so every such point lies outside the frame.
 int round_coordinate(double v);
 
 }  // namespace varn

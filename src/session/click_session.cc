@@ -155,7 +155,7 @@ void ClickSession::start(const std::optional<Target>& new_target, const Json& ra
   }
 
   if (!new_target) throw ValueError(kNoTargetMessage);
-  target = new_target;
+  target.emplace(*new_target);  // a Target is never assigned, only made anew
   check_target();
 
   if (desktop.offers(DesktopOperation::kSetPreciseTiming)) desktop.set_precise_timing(true);

@@ -158,9 +158,10 @@ std::string dialog_captures_text(const WindowRect& rect, const DialogCalibration
 }
 
 void write_dialog_captures(const std::filesystem::path& path, const WindowRect& rect,
-                           const DialogCalibration& name, const DialogCalibration& retry) {
+                           const DialogCalibration& name, const DialogCalibration& retry,
+                           std::size_t max_bytes) {
   const std::string text = dialog_captures_text(rect, name, retry);
-  if (text.size() > DIALOG_CAPTURES_MAX_BYTES) throw ValueError(kDialogCapturesTooLargeMessage);
+  if (text.size() > max_bytes) throw ValueError(kDialogCapturesTooLargeMessage);
   atomic_bytes(path, text, kTempPrefix);
 }
 

@@ -73,10 +73,12 @@ std::string dialog_captures_text(const WindowRect& rect, const DialogCalibration
 
 // Replaces the file atomically (temporary ".varn-dialog-..." in the same folder). The calibrations
 // are written as given, unchecked. ValueError kDialogCapturesTooLargeMessage when the text would
-// pass 16384 bytes, before any file is made; OS errors of creating, writing or replacing pass on,
-// and no temporary file is left behind.
+// pass `max_bytes` (16384; tests lower it to reach the refusal with real captures), before any
+// file is made; OS errors of creating, writing or replacing pass on, and no temporary file is
+// left behind.
 void write_dialog_captures(const std::filesystem::path& path, const WindowRect& rect,
-                           const DialogCalibration& name, const DialogCalibration& retry);
+                           const DialogCalibration& name, const DialogCalibration& retry,
+                           std::size_t max_bytes = DIALOG_CAPTURES_MAX_BYTES);
 
 // The six indicators. `target` is absent while no permit is captured; a binding that is absent
 // never matches; `window_valid` says whether the captured window is still there with the captured

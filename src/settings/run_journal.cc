@@ -3,11 +3,12 @@
 #include <cerrno>
 #include <ctime>
 #include <fstream>
-#include <mutex>
 #include <system_error>
 #include <utility>
 
 #include "core/error.h"
+#include "core/file_io.h"
+#include "core/local_time.h"
 
 namespace varn {
 
@@ -86,19 +87,10 @@ std::string journal_time_text(std::chrono::system_clock::time_point utc,
 std::string local_time_text() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  std::tm utc{};
-  {
-    // localtime and gmtime share one static buffer; copy each result before the next call.
-    static std::mutex lock;
-    std::lock_guard<std::mutex> hold(lock);
-    const std::tm* l = std::localtime(&t);
-    if (l) local = *l;
-    const std::tm* u = std::gmtime(&t);
-    if (u) utc = *u;
-    if (!l || !u) return journal_time_text(now, std::chrono::seconds{0});
-  }
-  return journal_time_text(now, as_if_utc(local) - as_if_utc(utc));
+  const std::optional<std::tm> local = local_tm(t);
+  const std::optional<std::tm> utc = utc_tm(t);
+  if (!local || !utc) return journal_time_text(now, std::chrono::seconds{0});
+  return journal_time_text(now, as_if_utc(*local) - as_if_utc(*utc));
 }
 
 RunJournal::RunJournal(fs::path path, LocalTimeText now)
@@ -152,18 +144,10 @@ Json RunJournal::record(std::string_view event, const Json& details) {
 
 std::vector<Json> RunJournal::recent() const {
   std::vector<Json> records;
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return records;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) return records;
-  const auto window = static_cast<std::streamoff>(RECENT_BYTES);
-  in.seekg(size > window ? size - window : 0, std::ios::beg);
-  if (!in) return records;
-  std::string bytes(static_cast<std::size_t>(size > window ? window : size), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return records;
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  // A FIFO or a device standing at the journal's path reads as no journal, without waiting.
+  const std::optional<std::string> tail = read_tail(path_, RECENT_BYTES);
+  if (!tail) return records;
+  const std::string& bytes = *tail;
 
   // Lines end at LF, CR LF or a lone CR; a final line needs no end.
   std::size_t start = 0;

@@ -1,5 +1,6 @@
 // The captured permit: the game window it belongs to, its screen point and the window's rectangle
-// at capture. Immutable: a moved window or a new capture makes a new Target. Equal fields mean
+// at capture. A value with read-only fields: nothing changes a field of a Target once made; a moved
+// window or a new capture makes a new Target, which replaces the old one whole. Equal fields mean
 // equal targets, and a Target can key a hash table.
 //
 //   Target target(desktop.foreground_identity(), cursor, desktop.window_rect(identity));

@@ -37,10 +37,9 @@ std::optional<std::vector<int>> rect_values(const Json& rect) {
 }
 
 WindowOffset window_offset(const WindowRect& before, const WindowRect& after) {
-  // Sizes and shifts in 64 bits: the difference of two screen coordinates may not fit an int.
-  const auto width = [](const WindowRect& r) { return std::int64_t{r.right} - r.left; };
-  const auto height = [](const WindowRect& r) { return std::int64_t{r.bottom} - r.top; };
-  if (width(before) != width(after) || height(before) != height(after)) {
+  // Shifts in 64 bits, as the sizes are: the difference of two screen coordinates may not fit
+  // an int.
+  if (before.width() != after.width() || before.height() != after.height()) {
     throw ValueError(kGameSizeChangedMessage);
   }
   const std::int64_t dx = std::int64_t{after.left} - before.left;

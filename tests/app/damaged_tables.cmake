@@ -1,6 +1,8 @@
 # A program whose recognition tables are damaged ends before any switch runs: exit status 1, the
-# decoding sentence on standard error, nothing on standard output.
-execute_process(COMMAND ${PROGRAM} --check OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+# decoding sentence on standard error, nothing on standard output. EMULATOR, when given, runs the
+# program (Wine for the Windows build).
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} --check OUTPUT_VARIABLE out ERROR_VARIABLE err
+                RESULT_VARIABLE rc)
 if(NOT rc EQUAL 1)
   message(FATAL_ERROR "expected exit status 1, got ${rc}")
 endif()

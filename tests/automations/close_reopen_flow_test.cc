@@ -2,6 +2,7 @@
 // and the closure checks compare real patches of the store window.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ constexpr const char* kEnterStopped =
 class CloseReopenFlowTest : public ::testing::Test {
  protected:
   std::unique_ptr<CloseReopen> make(bool use_enter = false) {
-    return std::make_unique<CloseReopen>(desktop, target, scene.store_points(), stop_keys,
+    return std::make_unique<CloseReopen>(desktop, *target, scene.store_points(), stop_keys,
                                          clock.as_clock(), use_enter);
   }
 
@@ -72,7 +73,7 @@ class CloseReopenFlowTest : public ::testing::Test {
   // A 640 × 480 game window, for the runs that search the message for the whole 2.5 s.
   void compact() {
     desktop.game_rect = {100, 50, 740, 530};
-    target = Target(ScreenDesktop::kGame, {150, 500}, desktop.game_rect);
+    target.emplace(ScreenDesktop::kGame, Point{150, 500}, desktop.game_rect);
     scene.store_at = {460, 300};
     scene.message_at = {150, 150};
   }
@@ -80,7 +81,9 @@ class CloseReopenFlowTest : public ::testing::Test {
   FakeClock clock;
   ScreenDesktop desktop{clock};
   ReopenScene scene{desktop, clock};
-  Target target{ScreenDesktop::kGame, {300, 700}, ScreenDesktop::kGameRect};
+  // Optional only so that compact() can make a new one: a Target never assigns.
+  std::optional<Target> target{std::in_place, ScreenDesktop::kGame, Point{300, 700},
+                               ScreenDesktop::kGameRect};
   const std::vector<int> stop_keys{17, 18, 88};
 };
 
@@ -94,7 +97,7 @@ TEST_F(CloseReopenFlowTest, SessionClosesOnceAndDoubleClicksThePermitAtOnce) {
     session.start(target, 10, 120);
     const StorePoints store = s.store_points();
     session.reopen =
-        std::make_unique<CloseReopen>(d, target, store, stop_keys, c.as_clock(), use_enter);
+        std::make_unique<CloseReopen>(d, *target, store, stop_keys, c.as_clock(), use_enter);
     double handed_back = 0;
     while (session.active && c.now() < 1010) {
       session.tick();
@@ -115,7 +118,7 @@ TEST_F(CloseReopenFlowTest, SessionClosesOnceAndDoubleClicksThePermitAtOnce) {
       EXPECT_EQ(d.log[1].point, s.message_layout().ok);
     }
     EXPECT_EQ(d.log[2].kind, "click");
-    EXPECT_EQ(d.log[2].point, target.point()) << "the permit";
+    EXPECT_EQ(d.log[2].point, target->point()) << "the permit";
     EXPECT_EQ(d.log[2].at, handed_back) << "in the very step that saw the store gone";
     // The store left `leave_delay` after the confirmation; two checks 5 ms apart saw it gone.
     EXPECT_GE(handed_back, *s.confirmed_at + s.leave_delay + 0.005);

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"version_2", [](Json& r) { r["version"] = 2; }, kRecord, kRecord},
         Case{"version_true", [](Json& r) { r["version"] = true; }, kRecord, kRecord},
         Case{"version_text", [](Json& r) { r["version"] = "1"; }, kRecord, kRecord},
-        Case{"version_real", [](Json& r) { r["version"] = 1.0; }, "", ""},
+        Case{"version_real", [](Json& r) { r["version"] = 1.0; }, kRecord, kRecord},
         // Order: the record's shape comes before the confirmation switch, which comes before the
         // amounts, which come before the layout.
         Case{"version_before_confirm",
@@ -334,6 +334,7 @@ TEST_F(LoopSettingsFileTest, ReaderFallsBackToDefaults) {
       {"version 2", version2},
       {"eighth key", valid.substr(0, valid.size() - 1) + ", \"x\": 0}"},
       {"not JSON", "{\"version\": 1,"},
+      {"NUL and junk after the record", valid + std::string("\0junk", 5)},
       {"not UTF-8", "\"\xff\""},
       {"UTF-16", utf16(valid)},
       {"empty", ""},

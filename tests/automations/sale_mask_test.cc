@@ -1,5 +1,7 @@
 #include "automations/sale_mask.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,16 @@ TEST(SaleFieldMask, OutsideTheFrameIsDark) {
     for (int column = 0; column < 142; ++column) {
       EXPECT_EQ(m[at(row, column)], column < 7 ? '1' : '0') << row << "," << column;
     }
+  }
+}
+
+TEST(SaleFieldMask, AScaleBeyondAnyFrameReadsOutsideTheFrame) {
+  // Every cell but the point's own column and row lies beyond the frame; nothing overflows on
+  // the way, even from a point left of the frame.
+  const ScreenFrame frame = game_frame(300, 100, kWhite);
+  for (double scale : {1e12, -1e12, std::numeric_limits<double>::infinity(), std::nan("")}) {
+    const std::string m = sale_field_mask(frame, {-100, -100}, scale);
+    EXPECT_EQ(m, std::string(kCells, '1')) << scale;
   }
 }
 

@@ -1,11 +1,20 @@
 #include "core/file_io.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/error.h"
 #include "support/temp_dir.h"
+#ifndef _WIN32
+#include "support/fifo.h"
+#endif
 
 namespace varn {
 namespace {
@@ -25,6 +34,36 @@ TEST(ReadCapped, ReadsAtMostOneByteOverTheCap) {
   EXPECT_FALSE(read_capped(dir / "missing", 16));
   EXPECT_FALSE(read_capped(dir.path(), 16));
 }
+
+TEST(ReadTail, LastBytesOfTheFile) {
+  TempDir dir;
+  write_file(dir / "log", "0123456789");
+  EXPECT_EQ(read_tail(dir / "log", 4), "6789");
+  EXPECT_EQ(read_tail(dir / "log", 10), "0123456789");
+  EXPECT_EQ(read_tail(dir / "log", 11), "0123456789");
+  EXPECT_EQ(read_tail(dir / "log", 0), "");
+  EXPECT_FALSE(read_tail(dir / "missing", 4));
+  EXPECT_FALSE(read_tail(dir.path(), 4));
+}
+
+#ifndef _WIN32
+// Opening a FIFO that no process writes to waits for a writer: a reader that opened it plainly
+// would hang the program at start-up. A device is no settings file either.
+TEST(ReadCapped, RefusesAFifoOrADeviceWithoutWaiting) {
+  TempDir dir;
+  const auto fifo = dir / "Varnlo Settings.json";
+  ASSERT_TRUE(testing::make_fifo(fifo));
+  const std::function<bool(const std::filesystem::path&)> readers[] = {
+      [](const auto& p) { return read_capped(p, 16).has_value(); },
+      [](const auto& p) { return read_tail(p, 16).has_value(); },
+      [](const auto& p) { return read_json_file(p, 16).has_value(); },
+  };
+  for (const auto& reader : readers) {
+    EXPECT_FALSE(testing::without_waiting(fifo, [&] { return reader(fifo); }));
+    EXPECT_FALSE(reader("/dev/null"));
+  }
+}
+#endif
 
 TEST(ReadJsonFile, AcceptsUpToTheCapWithOrWithoutBom) {
   TempDir dir;
@@ -54,9 +93,61 @@ TEST_F(AtomicBytesTest, CreatesAndReplacesWithExactBytes) {
   EXPECT_EQ(read_file(target), "");
   EXPECT_TRUE(std::filesystem::exists(target));
   EXPECT_EQ(dir_.entries(), std::vector<std::string>{"current.json"});
+}
+
+// POSIX permission bits; Windows files have none (the Windows test run leaves this one out).
+TEST_F(AtomicBytesTest, OnlyTheOwnerMayReadOrWrite) {
+  const auto target = dir_ / "current.json";
+  atomic_bytes(target, "{}");
   const auto perms = std::filesystem::status(target).permissions();
   EXPECT_EQ(perms & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// What a kill between create and rename leaves behind, and what the next write removes: only this
+// writer's own temporary names (prefix, eight characters of [a-z0-9_], suffix), only regular
+// files, only those last written over ten minutes ago (a younger one may be another write under
+// way).
+TEST_F(AtomicBytesTest, NextWriteRemovesItsOwnStaleTemporariesOnly) {
+  using std::chrono::minutes;
+  struct Left {
+    const char* name;
+    minutes age;
+    bool folder;
+    bool removed;
+  };
+  const Left left[] = {
+      {".varn-k3x_9q2a.tmp", minutes(11), false, true},
+      {".varn-k3x_9q2b.tmp", minutes(60 * 24 * 400), false, true},
+      {".varn-k3x_9q2c.tmp", minutes(9), false, false},      // young: may be a write under way
+      {".varn-k3x_9q2d.tmp", minutes(11), true, false},      // a folder
+      {".varn-k3x_9q2e", minutes(11), false, false},         // no suffix
+      {".varn-pickup-k3x_9q2a", minutes(11), false, false},  // another writer's
+      {".varn-k3x9q2a.tmp", minutes(11), false, false},      // seven characters
+      {".varn-k3x-9q2a.tmp", minutes(11), false, false},     // '-' is never drawn
+      {".varn-K3X_9Q2F.tmp", minutes(11), false, false},     // nor capitals
+      {"notes.tmp", minutes(11), false, false},
+  };
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::vector<std::string> kept = {"Varnlo Settings.json"};
+  for (const Left& l : left) {
+    const auto path = dir_ / l.name;
+    if (l.folder) {
+      std::filesystem::create_directory(path);
+    } else {
+      write_file(path, "half");
+    }
+    // The Windows runtime cannot set a folder's time; that row then holds there for its age too.
+    std::error_code folder_time;
+    std::filesystem::last_write_time(path, now - l.age, folder_time);
+    ASSERT_TRUE(!folder_time || l.folder) << l.name << ": " << folder_time.message();
+    if (!l.removed) kept.push_back(l.name);
+  }
+  std::sort(kept.begin(), kept.end());
+
+  atomic_bytes(dir_ / "Varnlo Settings.json", "{}", ".varn-", ".tmp");
+  EXPECT_EQ(dir_.entries(), kept);
+  EXPECT_EQ(read_file(dir_ / "Varnlo Settings.json"), "{}");
 }
 
 TEST_F(AtomicBytesTest, FailedReplaceKeepsTheOldFileAndLeavesNoTemporary) {

@@ -34,6 +34,21 @@ TEST(JsonParse, AcceptsBomAndRefusesBadText) {
   EXPECT_FALSE(parse_json_text("{} {}"));
 }
 
+TEST(JsonParse, RefusesANulByteAnywhere) {
+  // The parser takes NUL for the end of its input: without the check, what follows would be
+  // ignored and the document accepted.
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "{\"a\": 1}\0junk"s, "{\"a\": 1}\0"s, "\xEF\xBB\xBF{}\0{}"s,
+      "\xFF\xFE{\0}\0\0\0x\0"s,  // UTF-16: the NUL is a decoded U+0000
+  };
+  for (const std::string& bytes : cases) {
+    EXPECT_FALSE(parse_json_text(bytes)) << testing::PrintToString(bytes);
+    EXPECT_FALSE(parse_utf8_json(bytes)) << testing::PrintToString(bytes);
+  }
+  EXPECT_EQ(parse_utf8_json("{\"a\": \"\\u0000\"}"), Json({{"a", "\0"s}}));  // escaped: fine
+}
+
 TEST(JsonParse, DetectsWideEncodingsByMarkOrZeroBytes) {
   using namespace std::string_literals;
   struct Case { std::string bytes; bool ok; };

@@ -85,6 +85,20 @@ TEST(ClosureCapture, StaysOnItsCreatingThread) {
   sim.expect_clean_gdi();  // no DC released on a thread that did not get it
 }
 
+TEST(ClosureCapture, DestroyedOpenOnAnotherThreadReportsItsLeak) {
+  SimDesktop sim;
+  auto capture = sim.desktop.closure_capture(100, 50, 8, 8);
+  sim.world.clear_calls();
+  std::thread([open = std::move(capture)]() mutable { open.reset(); }).join();
+  EXPECT_EQ(sim.call_names(), std::vector<std::string>{});  // nothing released on that thread
+  EXPECT_EQ(sim.world.live_dcs(), 2u);
+  EXPECT_EQ(sim.world.live_objects(), 1u);
+  EXPECT_EQ(sim.world.misuses(),
+            std::vector<std::string>{
+                "A closure capture was destroyed open on another thread than the one that made "
+                "it; its device contexts and bitmap stay until the program ends."});
+}
+
 TEST(ClosureCapture, ClosesOnceAndRefusesReadsAfterwards) {
   SimDesktop sim;
   auto capture = sim.desktop.closure_capture(0, 0, 8, 8);

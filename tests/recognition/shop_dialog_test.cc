@@ -1,6 +1,8 @@
 #include "recognition/shop_dialog.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +45,20 @@ TEST(ScaleFactors, MergedAscendingWithTheNearestEighth) {
   EXPECT_EQ(round_coordinate(16.5), 16);
   EXPECT_EQ(round_coordinate(17.5), 18);
   EXPECT_EQ(round_coordinate(-62.5), -62);
+}
+
+TEST(ScaleFactors, CoordinatesBeyondAnyFrameAreBoundedBeforeTheConversion) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const std::pair<double, int> cases[] = {
+      {1e12, kMaxCoordinateOffset},
+      {-1e12, -kMaxCoordinateOffset},
+      {kInf, kMaxCoordinateOffset},
+      {-kInf, -kMaxCoordinateOffset},
+      {std::nan(""), kMaxCoordinateOffset},
+      {16777215.4, 16777215},
+      {-16777215.4, -16777215},
+  };
+  for (const auto& [v, want] : cases) EXPECT_EQ(round_coordinate(v), want) << v;
 }
 
 TEST(DetectShopDialog, EachKindAtScaleOneGivesExactPoints) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "settings/hotkeys.h"
@@ -62,9 +63,13 @@ TEST(Target, ImmutableComparableHashable) {
   const std::unordered_set<Target> set{a, b, moved};
   EXPECT_EQ(set.size(), 2u);
   EXPECT_EQ(a.rect().width(), 800);
-  // No field can be assigned, and every field must be given.
-  static_assert(!std::is_assignable_v<decltype((a.point())), Point>);
+  // Every field must be given, and none can be changed afterwards, even through a mutable Target:
+  // the accessors hand out read-only views only. A Target is replaced whole.
   static_assert(!std::is_default_constructible_v<Target>);
+  static_assert(std::is_same_v<decltype(std::declval<Target&>().identity()), const WindowIdentity&>);
+  static_assert(std::is_same_v<decltype(std::declval<Target&>().point()), const Point&>);
+  static_assert(std::is_same_v<decltype(std::declval<Target&>().rect()), const WindowRect&>);
+  static_assert(std::is_copy_assignable_v<Target>);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ endforeach()
 
 # Test cases that hold behaviour which Windows or Wine does not have, left out of the Wine run by
 # name, each with its reason:
-# - AtomicBytesTest.CreatesAndReplacesWithExactBytes also checks the POSIX permission bits 0600;
-#   Windows files have no such bits (the runtime reports 0666 for any writable file).
+# - AtomicBytesTest.OnlyTheOwnerMayReadOrWrite checks the POSIX permission bits 0600; Windows
+#   files have no such bits (the runtime reports 0666 for any writable file).
 # - WorldProcesses.OwnProcessIsThisMachinesProcess expects this process's private bytes and handle
 #   count to be above 0; Wine 8 reports both as 0 (Windows does not).
 # - Resources.SampleMeasuresThisProcess expects this process's private bytes and handle count to
@@ -33,7 +33,7 @@ endforeach()
 #   and probes its accent border; in the Wine run the shot shows the unfocused border (Wine's
 #   focus on a display without a window manager), though every colour before it matches. The
 #   Linux window tests check it.
-set(VARNLO_WINE_EXCLUDED_varnlo_core_tests AtomicBytesTest.CreatesAndReplacesWithExactBytes)
+set(VARNLO_WINE_EXCLUDED_varnlo_core_tests AtomicBytesTest.OnlyTheOwnerMayReadOrWrite)
 set(VARNLO_WINE_EXCLUDED_varnlo_platform_tests WorldProcesses.OwnProcessIsThisMachinesProcess)
 set(VARNLO_WINE_EXCLUDED_varnlo_health_tests Resources.SampleMeasuresThisProcess
                                              HealthFilesTest.ReplayReportsOnlyWhatItShould)

@@ -35,6 +35,10 @@ class SimLibrary : public Interface {
     const auto it = s_.messages.find(code);
     return it == s_.messages.end() ? std::string() : it->second;
   }
+  void report_misuse(const std::string& sentence) override {
+    std::lock_guard lock(s_.mutex);
+    s_.misuse(sentence);
+  }
 
  protected:
   S& s_;

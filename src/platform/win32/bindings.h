@@ -34,6 +34,10 @@ class Library {
   // The system's message text for an error code, UTF-8, as the system message table gives it
   // (often ending in "\r\n"; callers trim). Empty when the system has no text for the code.
   virtual std::string system_message(DWORD code) const = 0;
+  // Records a misuse by the program that no call shows, such as objects it must leave behind: the
+  // simulated desktop lists it among its misuses; on Windows it goes to the debugger output. One
+  // UTF-8 sentence.
+  virtual void report_misuse(const std::string& sentence) = 0;
 };
 
 // user32, in binding order. The first fifteen are bound by the desktop layer; SetProcessDPIAware

@@ -108,6 +108,16 @@ class RealLibrary : public Interface {
     saved_error = code;
   }
   std::string system_message(DWORD code) const override { return message_text(code); }
+  void report_misuse(const std::string& sentence) override {
+    const std::string line = sentence + "\n";
+    const int units =
+        ::MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), nullptr, 0);
+    if (units <= 0) return;
+    std::wstring text(static_cast<std::size_t>(units), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), text.data(),
+                          units);
+    ::OutputDebugStringW(text.c_str());
+  }
 };
 
 class RealUser32 final : public RealLibrary<User32> {

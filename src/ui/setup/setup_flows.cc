@@ -24,6 +24,8 @@ Point shifted(Point p, WindowOffset d) { return {p.x + d.dx, p.y + d.dy}; }
 SetupFlows::SetupFlows(SetupPorts ports, SetupState initial)
     : state(std::move(initial)), ports_(std::move(ports)) {}
 
+SetupFlows::~SetupFlows() { cancel_countdown(); }
+
 bool SetupFlows::bound_to_target(const std::optional<CalibrationBinding>& binding) const {
   return state.target && binding &&
          *binding == CalibrationBinding{state.target->identity(), state.target->rect()};
@@ -90,7 +92,7 @@ void SetupFlows::follow_idle_window() {
     state.retry_target = new_binding;
   }
   if (move_loop) state.loop_config = std::move(loop);
-  state.target = Target(old.identity(), shifted(old.point(), d), rect);
+  state.target.emplace(old.identity(), shifted(old.point(), d), rect);
   state.capture_window_valid = true;
 }
 
@@ -132,7 +134,7 @@ void SetupFlows::persist_dialog_captures() {
   };
   try {
     write_dialog_captures(ports_.dialog_settings_path, state.target->rect(), state.dialog_cal,
-                          state.retry_cal);
+                          state.retry_cal, ports_.size_limits.dialog_captures);
   } catch (const OsError& e) {
     warn(e);
   } catch (const ValueError& e) {

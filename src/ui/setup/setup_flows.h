@@ -1,8 +1,11 @@
 // The player's setup work on the Home, Store name and Retry popup pages, in plain C++: the
 // dependent inputs, the capture indicators and the confirmation mode, following a moved game
-// window, saving and restoring the dialog captures, capturing the store-name dialog and the
-// failure popup at the cursor, and recognising a visible dialog in one step. The flows read the
-// screen and the cursor only: none of them sends input to the game.
+// window, saving and restoring the dialog captures, capturing the permit, the store-name dialog,
+// the failure popup and the relisting controls at the cursor, recognising a visible dialog in one
+// step, the relisting settings and their file, the dialog handlers a run carries, arming an
+// action with its countdown, starting permit runs, tests, relisting runs and close-and-reopen on
+// the click session, and the window's reaction to an error that escaped a callback. Captures and
+// detection read the screen and the cursor only: none of them sends input to the game.
 //
 // Everything runs on the user-interface thread. The window builds one SetupFlows over its ports
 // (its Tk variables and widgets, the desktop, the click session); tests build it over the real
@@ -14,22 +17,38 @@
 //                     .dialog_settings_path = folder / "Varnlo Dialogs.json"});
 //   flows.refresh_capture_indicators();        // once, at the end of the window's construction
 //   flows.check_capture_window_when_due();      // every poll-loop pass while runs are not blocked
-//   flows.capture_dialog("header");             // at the end of a countdown
+//   flows.arm("header");                        // a button: 5 s of hints, then capture_dialog
+//   flows.arm("reopen", 0);                     // the Close & reopen shortcut: at once
+//   flows.start();                              // the Start / stop shortcut: no countdown
 //
-// Refusals are ValueError with the player's sentence and come before the first change, so a
-// refused flow leaves `state` and the page lines exactly as they were; OsError of the desktop
-// passes on unchanged.
+// Refusals of the captures are ValueError with the player's sentence and come before the first
+// change, so a refused capture leaves `state` and the page lines exactly as they were (a relisting
+// capture first drops the captures of another window rectangle); OsError of the desktop passes on
+// unchanged. Arming and the run starts show their refusals in the hint and send a diagnostic event
+// instead of raising them.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "automations/loop_settings.h"
+#include "automations/sale_dialog.h"
 #include "core/clock.h"
+#include "core/json.h"
 #include "desktop/desktop_api.h"
 #include "desktop/screen_frame.h"
+#include "recognition/owner_store.h"
 #include "recognition/shop_dialog.h"
+#include "session/auto_name.h"
+#include "session/auto_retry.h"
 #include "session/click_session.h"
+#include "settings/break_config.h"
+#include "settings/dialog_captures.h"
 #include "ui/ports/scheduler.h"
 #include "ui/ports/variables.h"
 #include "ui/setup/dependent_controls.h"
@@ -48,16 +67,77 @@ struct Recognisers {
   std::function<ShopDialogMatch(const ScreenFrame&)> shop_dialog = [](const ScreenFrame& frame) {
     return detect_shop_dialog(frame);
   };
+  // The player's own store window (Close Store, Sold Items) in a frame of the game window.
+  std::function<OwnerStoreMatch(const ScreenFrame&)> owner_store = [](const ScreenFrame& frame) {
+    return detect_owner_store(frame);
+  };
+  // The one TO SELL dialog in a frame of the game window.
+  std::function<SalePoints(const ScreenFrame&)> sale_dialog = [](const ScreenFrame& frame) {
+    return detect_sale_dialog(frame);
+  };
 };
 
 // The window's Tk variables that the flows read or write.
 struct SetupVariables {
-  StringVariable& hint;         // the status card's line
-  StringVariable& dialog_hint;  // the Store name page's capture line
-  StringVariable& retry_hint;   // the Retry popup page's capture line
-  BoolVariable& confirm_enter;  // true: Enter mode; false: mouse mode
-  OptionSwitches switches;      // what the dependent inputs follow
+  StringVariable& hint;           // the status card's line
+  StringVariable& dialog_hint;    // the Store name page's capture line
+  StringVariable& retry_hint;     // the Retry popup page's capture line
+  BoolVariable& confirm_enter;    // true: Enter mode; false: mouse mode
+  OptionSwitches switches;        // what the dependent inputs follow (keep trying, auto naming...)
+  StringVariable& rate;           // "Attempts / second", handed to the session as typed
+  StringVariable& seconds;        // "Stop after (seconds)", handed to the session as typed
+  StringVariable& store_name;     // the Store name page's entry
+  BoolVariable& retry_enabled;    // "Dismiss this message and keep trying"
+  StringVariable& loop_hint;      // the relisting panel's line
+  StringVariable& loop_quantity;  // the relisting panel's "Quantity"
+  StringVariable& loop_price;     // the relisting panel's "Mesos per item"
+  BoolVariable& loop_confirm;     // "Open Store requires a confirmation"
 };
+
+// What the flows use of run control and of the window's update state. Every call is made on the
+// user-interface thread; each must be set.
+struct RunControlCalls {
+  // The sentence that blocks runs while an update is required or installing; empty otherwise.
+  std::function<std::string()> run_block_reason;
+  // True while an update is being installed or an installed one waits for the restart.
+  std::function<bool()> updating;
+  // The Pacing page's settings, validated; ValueError with the page's sentence otherwise.
+  std::function<BreakConfig()> read_break_settings;
+  // Writes every setting (reports its failures itself, raises nothing).
+  std::function<void()> save_settings;
+  // Queues one diagnostic event of `event` kind for `action` with the error's text (empty: none).
+  // Never raises.
+  std::function<void(std::string_view event, std::string_view action, std::string_view reason)>
+      remote_diagnostic;
+  // Appends a run-journal record with run control's common fields, then `details` (an object).
+  std::function<void(std::string_view event, const Json& details)> record_run;
+  // Makes the first journal heartbeat of a run that just started due a minute from now.
+  std::function<void()> start_heartbeat;
+  // The label of the Start / stop shortcut ("Ctrl+Alt+S").
+  std::function<std::string()> start_shortcut_label;
+  // The key codes of the Emergency stop shortcut, which every handler and worker watches.
+  std::function<std::vector<int>()> stop_keys;
+};
+
+// The largest settings files the flows write, bytes. Real captures stay far below both; tests
+// lower them to reach the refusals with valid data.
+struct SettingsSizeLimits {
+  std::size_t loop_settings = kLoopSettingsMaxBytes;
+  std::size_t dialog_captures = DIALOG_CAPTURES_MAX_BYTES;
+};
+
+// The three kinds of run that `start` begins.
+enum class RunKind {
+  kPermit,     // double-click the permit until the own store opens
+  kTest,       // one double-click pair, no handlers, no breaks
+  kRelisting,  // a permit run that hands over to the relisting worker once the store is verified
+};
+
+// The reason a run stopped by an error that escaped a window callback ends with.
+inline constexpr const char* kApplicationErrorReason = "Application error: stopped.";
+// The status line after such an error.
+inline constexpr const char* kApplicationErrorHint =
+    "Application error: stopped. Diagnostics queued; restart Varnlo before trying again.";
 
 struct SetupPorts {
   DesktopApi& desktop;
@@ -70,16 +150,22 @@ struct SetupPorts {
   SetupVariables variables;
   DependentInputs& inputs;
   IndicatorWidgets& indicators;
-  // The window's stop: ends a run and cancels an armed countdown, writing its status texts.
+  // The window's stop: ends a run and cancels an armed countdown (cancel_countdown), writing its
+  // status texts.
   std::function<void()> stop_run;
+  RunControlCalls run;
   Recognisers recognisers{};
-  // "Varnlo Dialogs.json" beside the settings file.
+  // "Varnlo Dialogs.json" and "Varnlo Loop.json" beside the settings file.
   std::filesystem::path dialog_settings_path;
+  std::filesystem::path loop_settings_path;
+  SettingsSizeLimits size_limits{};
 };
 
 class SetupFlows {
  public:
   explicit SetupFlows(SetupPorts ports, SetupState initial = {});
+  // Cancels a pending countdown step, which would otherwise call into a destroyed object.
+  ~SetupFlows();
   SetupFlows(const SetupFlows&) = delete;
   SetupFlows& operator=(const SetupFlows&) = delete;
 
@@ -142,7 +228,87 @@ class SetupFlows {
   // dialog), bound to the target. Ignores the confirmation mode.
   void detect_visible_dialog();
 
+  // --- The permit ---
+
+  // The foreground window whose title holds "maple" (any case) and the cursor over it become the
+  // target; the captures bound to another window or size are emptied, then the saved dialog
+  // captures that fit are restored, relisting captures are shifted along with a same-size window.
+  // ValueError "Focus MapleStory, not Varnlo." or "Hover inside the game over the permit.", OsError
+  // of the cursor and bounds reads; a refusal leaves the previous target.
+  void capture_permit();
+
+  // --- Dialog handlers ---
+
+  // A new store-name handler for the current window and mode with its own copy of the
+  // calibration. ValueError when the calibration is not bound to the target's window, lacks a key
+  // the mode needs (field and OK only in mouse mode with `submit`), or the store name is refused
+  // (that sentence last). Changes nothing.
+  std::unique_ptr<AutoName> auto_name_handler(bool submit = true);
+  // A new failure-popup handler (no retry limit while keep trying is on). ValueError "Retry popup:
+  // capture its message first. Mouse mode also needs the OK button." otherwise. Changes nothing.
+  std::unique_ptr<AutoRetry> auto_retry_handler();
+
+  // --- Relisting settings and captures ---
+
+  // `loop_config` with the panel's trimmed quantity and price and its confirmation switch put in,
+  // validated (leniently, or as ready to start when `complete`: then the permit, both dialog
+  // switches and both handlers come first). ValueError with the first refusal.
+  Json current_loop_settings(bool complete = false);
+  // Writes current_loop_settings() to "Varnlo Loop.json" atomically and makes it `loop_config`.
+  // ValueError (a check, "Relisting settings are too large.") or OsError; nothing changes then.
+  void save_loop_settings();
+  // One relisting capture: a key of LOOP_KEYS at the cursor, or "sale" for the TO SELL reference.
+  // Saves and shows the panel's line on success; raises the refusal otherwise.
+  void capture_loop(std::string_view key);
+
+  // --- Runs ---
+
+  // Starts a run of `kind` on the session with new handlers (and, for a relisting run, the
+  // relisting worker), records it and shows the session's status. A ValueError or OsError is
+  // shown in the hint with a "start_error" event (a failed relisting start also stops the
+  // session); other errors pass on.
+  void start(RunKind kind = RunKind::kPermit);
+  // Finds the own store window, then starts a close-and-reopen run that always keeps trying,
+  // names the store and takes no breaks. Failures as start's.
+  void start_reopen();
+
+  // --- Arming ---
+
+  // Stops whatever runs, then validates `action` and counts down (5 s; `countdown_seconds` only
+  // for "reopen"), showing each refusal in the hint. `action` is "capture", "header", "field",
+  // "ok", "retry_header", "retry_ok", "detect", "start", "test", "reopen" or "loop_" + a
+  // relisting key, "loop_sale" or "loop_start" (std::invalid_argument otherwise).
+  void arm(std::string_view action, int countdown_seconds = 5);
+  // One countdown step: above zero, the second's hint and the next step a second later; at zero,
+  // the action, every error of which is shown and reported as "capture_error".
+  void countdown(const std::string& action, int remaining);
+  bool countdown_armed() const { return pending_ != 0; }
+  // Cancels the pending countdown step, if any. The window's stop calls it.
+  void cancel_countdown();
+  // The pending step's timer; 0 while no countdown runs.
+  TimerId pending() const { return pending_; }
+
+  // --- Errors that escaped a window callback ---
+
+  // Stops the run with kApplicationErrorReason (every held input released), cancels the
+  // countdown, runs the window's stop, marks the session inactive and shows kApplicationErrorHint,
+  // whatever of that failed; then raises the first failure again.
+  void health_ui_error();
+
  private:
+  // The steps of arming inside its error guard (limits, break settings, permit, following, the
+  // relisting check, the handler checks, bringing the game to the front).
+  void validate_armed(const std::string& action);
+  // The flow that performs `action` at zero.
+  void perform(const std::string& action);
+  // The run start's steps that may refuse; the caller reports.
+  void start_run(RunKind kind);
+  void start_reopen_run();
+  // One point capture of a relisting control at `point` (the common steps done).
+  void capture_loop_point(const std::string& key, const Target& target, Point point);
+  // The TO SELL reference (the common steps done).
+  void capture_sale_reference(const Target& target);
+
   // Whether `binding` is the target's (identity, rect).
   bool bound_to_target(const std::optional<CalibrationBinding>& binding) const;
   // The tests shared by both captures and the detection: a target, the game in front and at the
@@ -164,6 +330,7 @@ class SetupFlows {
                                       const CaptureSentences& say);
 
   SetupPorts ports_;
+  TimerId pending_ = 0;
 };
 
 }  // namespace varn::ui

@@ -58,6 +58,8 @@ Point DialogScene::header_centre(ShopDialog kind) const {
   return {h.left + h.width / 2, h.top + h.height / 2};
 }
 
+void DialogScene::repaint() { world_.invalidate(window_); }
+
 void DialogScene::move_by(int dx, int dy) {
   const WindowRect r = rect();
   world_.move_window(window_, {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy});
@@ -81,6 +83,7 @@ void DialogScene::replace_by_new_process(std::uint32_t pid) {
 void DialogScene::paint(sim::Surface& content) const {
   ScreenFrame frame = reference::blank_frame(content.width, content.height, kBackground);
   for (const auto& [kind, at] : shown_) reference::render_shop_dialog(kind, 1.0, at, frame);
+  if (overpaint) overpaint(frame);
   content.bgra = std::move(frame.bgra);
 }
 

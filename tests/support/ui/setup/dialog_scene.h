@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "core/geometry.h"
+#include "desktop/screen_frame.h"
 #include "platform/sim/world.h"
 #include "settings/target.h"
 #include "support/recognition/reference_renderer.h"
@@ -52,6 +54,11 @@ class DialogScene {
   // The parts of a shown dialog on the screen now, and the centre of its header text.
   reference::ShopDialogLayout layout(ShopDialog kind) const;
   Point header_centre(ShopDialog kind) const;
+
+  // Paints over the dialogs (window pixels), for looks of other game parts; repaint() after
+  // changing it.
+  std::function<void(ScreenFrame&)> overpaint;
+  void repaint();
 
   void move_by(int dx, int dy);
   void resize_by(int dw, int dh);
