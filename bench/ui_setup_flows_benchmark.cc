@@ -23,8 +23,7 @@ void BM_WindowCheck(benchmark::State& state) {
   SetupRig rig(world, clock);
   rig.flows.state.target = scene.target();
   for (auto _ : state) {
-    rig.flows.state.capture_check_time = 0;
-    benchmark::DoNotOptimize(rig.flows.check_capture_window_when_due());
+    rig.flows.check_capture_window();
     world.clear_calls();
     rig.indicators.calls.clear();
     rig.inputs.calls.clear();

@@ -49,7 +49,11 @@ inline constexpr std::chrono::minutes kStaleTemporaryAge{10};
 // First, temporary files of the same shape (this prefix and suffix, regular files) that are older
 // than kStaleTemporaryAge are removed from the folder: a kill between create and rename leaves
 // one behind. That clean-up is best effort and never fails the write.
+//
+// `mode`: the permission bits the new file has from the moment it takes the target's place (an
+// installed program stays executable); ignored where files carry no such bits.
 void atomic_bytes(const std::filesystem::path& path, std::string_view content,
-                  std::string_view prefix = kInstallTempPrefix, std::string_view suffix = {});
+                  std::string_view prefix = kInstallTempPrefix, std::string_view suffix = {},
+                  unsigned mode = 0600);
 
 }  // namespace varn

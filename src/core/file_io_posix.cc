@@ -93,7 +93,7 @@ std::optional<std::string> read_tail(const std::filesystem::path& path, std::siz
 }
 
 void atomic_bytes(const std::filesystem::path& path, std::string_view content,
-                  std::string_view prefix, std::string_view suffix) {
+                  std::string_view prefix, std::string_view suffix, unsigned mode) {
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   file_io_detail::remove_stale_temporaries(folder, prefix, suffix);
@@ -112,9 +112,11 @@ void atomic_bytes(const std::filesystem::path& path, std::string_view content,
   int failure = 0;
   {
     Fd fd(raw);
+    // Set on the open file, so the umask plays no part and the bits hold before the rename.
+    if (mode != 0600 && ::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) failure = errno;
     // One logical write; the loop only resumes a write the kernel cut short.
     std::size_t done = 0;
-    while (done < content.size()) {
+    while (failure == 0 && done < content.size()) {
       const ssize_t n = ::write(fd.get(), content.data() + done, content.size() - done);
       if (n < 0) {
         if (errno == EINTR) continue;

@@ -131,7 +131,7 @@ std::optional<std::string> read_tail(const std::filesystem::path& path, std::siz
 }
 
 void atomic_bytes(const std::filesystem::path& path, std::string_view content,
-                  std::string_view prefix, std::string_view suffix) {
+                  std::string_view prefix, std::string_view suffix, unsigned /*mode*/) {
   const std::filesystem::path folder =
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   file_io_detail::remove_stale_temporaries(folder, prefix, suffix);

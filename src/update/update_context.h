@@ -17,7 +17,8 @@
 
 namespace varn {
 
-// Starts a program from an argument list without waiting for it (the hand-off after an update).
+// Starts a program from an argument list without waiting for it (the hand-off after an update);
+// an empty one means start_program (update_os.h).
 using Spawner = std::function<void(const std::vector<std::string>& argv)>;
 
 struct UpdateContext {
@@ -28,8 +29,10 @@ struct UpdateContext {
   std::string update_host;
   // The only certificates that update connections trust. Verification is never switched off.
   std::filesystem::path ca_file;
-  std::filesystem::path data_root;       // per-user data root; empty: the default one
-  std::filesystem::path program_folder;  // the folder the running program lives in
+  std::filesystem::path data_root;  // per-user data root; empty: data_root() (data_root.h)
+  // The folder that holds the running executable (its "certs" folder, the settings to migrate);
+  // empty: the folder of running_executable().
+  std::filesystem::path program_folder;
   Spawner spawner;
   // Longest wait for connecting and for each read of a response (headers or body).
   std::chrono::milliseconds read_timeout{15000};

@@ -196,6 +196,10 @@ std::string ZipArchive::read(std::size_t index) const {
     throw ValueError(kDamagedZip);
   }
   std::string content;
+  // Room for the declared size at once, so a large member is never copied into a grown buffer
+  // while the archive is held too; only where the declared size is no larger than the archive
+  // itself, so a header's claim alone never reserves more than the memory the archive takes.
+  if (m.size < bytes_.size()) content.reserve(static_cast<std::size_t>(m.size) + 1);
   constexpr std::size_t kChunk = 1 << 16;
   for (;;) {
     // One byte past the declared size is asked for, so a member longer than it declares is seen.

@@ -29,15 +29,22 @@ endforeach()
 #   through the real bindings and allows Wine's zeros.
 # - HealthFilesTest.ReplayReportsOnlyWhatItShould makes symbolic links among its cases; Wine has
 #   none (creating one fails with "Function not implemented").
-# - LookScreenTest.ButtonsAndLabelsShowTheirColours ends with an entry given the keyboard focus
-#   and probes its accent border; in the Wine run the shot shows the unfocused border (Wine's
-#   focus on a display without a window manager), though every colour before it matches. The
-#   Linux window tests check it.
+# - Window tests that need the keyboard focus in a Tk window of the test program: under Wine on
+#   the window-manager-less display that window never holds it ([focus] answers "" where the
+#   Linux display, on which the pointer gives the focus, answers the window), so the focused
+#   entry's border is not drawn and generated key presses reach no binding. Everything before
+#   that point passes; the Linux window tests check the rest:
+#   LookScreenTest.ButtonsAndLabelsShowTheirColours (its last probe, the focused entry) and the
+#   three ShortcutRecorderTest cases that type into the recording window.
 set(VARNLO_WINE_EXCLUDED_varnlo_core_tests AtomicBytesTest.OnlyTheOwnerMayReadOrWrite)
 set(VARNLO_WINE_EXCLUDED_varnlo_platform_tests WorldProcesses.OwnProcessIsThisMachinesProcess)
 set(VARNLO_WINE_EXCLUDED_varnlo_health_tests Resources.SampleMeasuresThisProcess
                                              HealthFilesTest.ReplayReportsOnlyWhatItShould)
 set(VARNLO_WINE_EXCLUDED_varnlo_ui_tk_tests LookScreenTest.ButtonsAndLabelsShowTheirColours)
+set(VARNLO_WINE_EXCLUDED_varnlo_ui_window_tests
+    ShortcutRecorderTest.HeldCtrlAltAndSFillTheRowAndCloseTheWindow
+    ShortcutRecorderTest.EscAndTheCloseButtonLeaveTheRowUnchanged
+    ShortcutRecorderTest.SecondRecordWhileOneIsOpenDoesNothing)
 
 # Test sources that the Windows cross build leaves out whole, each with its reason:
 # - the loopback HTTPS server of the update tests is Debian's nginx, started, watched and stopped
@@ -45,11 +52,20 @@ set(VARNLO_WINE_EXCLUDED_varnlo_ui_tk_tests LookScreenTest.ButtonsAndLabelsShowT
 #   under Wine cannot start a Linux program, so the tests that talk to it (fetch_test.cc,
 #   update_check_test.cc) stay on the Linux build, which runs them against the same code;
 # - tests of another process's liveness fork a child of the test program and watch it end
-#   (tests/health/child_process_test.cc): fork and zombies are POSIX-only.
+#   (tests/health/child_process_test.cc): fork and zombies are POSIX-only;
+# - the installation and hand-off tests (data_root_test.cc, install_files_test.cc,
+#   install_native_test.cc, hand_off_test.cc) and their package helpers (packages.cc) are written
+#   with POSIX means: a file-size rlimit standing in for a full disk, permission bits, waitpid on
+#   the started program. Their Windows form is still to be written; the Linux build runs them.
 set(VARNLO_WINDOWS_EXCLUDED_SOURCES
     ${PROJECT_SOURCE_DIR}/tests/support/update/nginx_server.cc
+    ${PROJECT_SOURCE_DIR}/tests/support/update/packages.cc
     ${PROJECT_SOURCE_DIR}/tests/update/fetch_test.cc
     ${PROJECT_SOURCE_DIR}/tests/update/update_check_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/update/data_root_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/update/install_files_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/update/install_native_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/update/hand_off_test.cc
     ${PROJECT_SOURCE_DIR}/tests/health/child_process_test.cc)
 
 # Stands in for GoogleTest's function of the same name (tests/CMakeLists.txt calls it once per

@@ -116,13 +116,6 @@ void SetupFlows::check_capture_window() {
   refresh_capture_indicators();
 }
 
-bool SetupFlows::check_capture_window_when_due() {
-  if (ports_.clock() - state.capture_check_time < kCaptureCheckInterval) return false;
-  state.capture_check_time = ports_.clock();
-  check_capture_window();
-  return true;
-}
-
 // --- The dialog captures file ---
 
 void SetupFlows::persist_dialog_captures() {

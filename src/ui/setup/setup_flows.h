@@ -16,7 +16,7 @@
 //                     .indicators = badges, .stop_run = [&] { app.stop(); },
 //                     .dialog_settings_path = folder / "Varnlo Dialogs.json"});
 //   flows.refresh_capture_indicators();        // once, at the end of the window's construction
-//   flows.check_capture_window_when_due();      // every poll-loop pass while runs are not blocked
+//   flows.check_capture_window();               // from the poll loop, every 0.5 s
 //   flows.arm("header");                        // a button: 5 s of hints, then capture_dialog
 //   flows.arm("reopen", 0);                     // the Close & reopen shortcut: at once
 //   flows.start();                              // the Start / stop shortcut: no countdown
@@ -56,10 +56,6 @@
 #include "ui/setup/setup_state.h"
 
 namespace varn::ui {
-
-// The poll loop checks the captured window when at least this much monotonic time (seconds) has
-// passed since the last check.
-inline constexpr double kCaptureCheckInterval = 0.5;
 
 // The recognisers the flows call; the real ones unless a test puts its own in.
 struct Recognisers {
@@ -196,9 +192,6 @@ class SetupFlows {
   // rect (false when following or a query failed); then refreshes the indicators. No ValueError
   // or OsError leaves it.
   void check_capture_window();
-  // The poll loop's place: when the clock is at least kCaptureCheckInterval past
-  // `capture_check_time`, stores a fresh reading there and checks; returns whether it checked.
-  bool check_capture_window_when_due();
 
   // --- The dialog captures file ---
 

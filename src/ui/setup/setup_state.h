@@ -38,8 +38,6 @@ struct SetupState {
   Json loop_config = default_loop_settings();
   // False while the captured window is closed, replaced, resized or away from the target's rect.
   bool capture_window_valid = true;
-  // Monotonic seconds of the last window check; 0 before the first.
-  double capture_check_time = 0;
 
   friend bool operator==(const SetupState&, const SetupState&) = default;
 };

@@ -88,7 +88,7 @@ TEST(WholeSetup, DetectedDialogsAreSavedFollowTheWindowAndComeBackAtItsNewPlace)
     // The player drags the game window; the next poll pass follows it, in memory only.
     world.move_window(game.window(), {moved.left, moved.top, moved.right, moved.bottom});
     clock.advance(0.5);
-    ASSERT_TRUE(rig.flows.check_capture_window_when_due());
+    rig.flows.check_capture_window();
     EXPECT_EQ(s.target->rect(), moved);
     EXPECT_EQ(s.dialog_target, (CalibrationBinding{game.identity(), moved}));
     EXPECT_EQ(rig.indicators.badge_texts(), kAllCaptured);

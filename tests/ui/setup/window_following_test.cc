@@ -216,26 +216,5 @@ TEST_F(WindowFollowingTest, WithoutATargetTheCheckOnlyMarksValidAndRefreshes) {
   EXPECT_FALSE(rig.inputs.calls.empty());  // the dependent inputs are refreshed first
 }
 
-TEST_F(WindowFollowingTest, ThePollChecksFromHalfASecondOnAndStoresItsTime) {
-  clock.set(1000.0);
-  rig.flows.state.capture_check_time = 1000.0;
-  scene.move_by(40, -10);
-
-  clock.set(1000.25);
-  EXPECT_FALSE(rig.flows.check_capture_window_when_due());
-  EXPECT_TRUE(rig.indicators.calls.empty());
-  EXPECT_EQ(rig.flows.state.capture_check_time, 1000.0);
-
-  clock.set(1000.5);
-  EXPECT_TRUE(rig.flows.check_capture_window_when_due());
-  EXPECT_EQ(rig.flows.state.capture_check_time, 1000.5);
-  EXPECT_EQ(rig.flows.state.target, scene.target());
-  EXPECT_FALSE(rig.indicators.calls.empty());
-
-  // The first pass after start (check time 0) always checks.
-  rig.flows.state.capture_check_time = 0;
-  EXPECT_TRUE(rig.flows.check_capture_window_when_due());
-}
-
 }  // namespace
 }  // namespace varn::ui

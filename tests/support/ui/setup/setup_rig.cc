@@ -51,8 +51,7 @@ std::ostream& operator<<(std::ostream& out, const SetupState& s) {
   print_cal(out, "name", s.dialog_cal, s.dialog_target);
   out << "; ";
   print_cal(out, "retry", s.retry_cal, s.retry_target);
-  return out << "; loop " << s.loop_config.dump() << "; valid " << s.capture_window_valid
-             << "; checked " << s.capture_check_time;
+  return out << "; loop " << s.loop_config.dump() << "; valid " << s.capture_window_valid;
 }
 
 }  // namespace varn::ui
