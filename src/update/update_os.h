@@ -68,6 +68,6 @@ bool place_new_file(const std::filesystem::path& path, std::string_view content)
 
 // Starts argv[0] (a path; no shell, no search of PATH) with exactly these arguments, inheriting
 // the working folder and the environment, and does not wait for it. Returns its process id.
-long start_program(const std::vector<std::string>& argv);
+long start_program(const std::vector<std::string>& argv, const std::filesystem::path& folder = {});
 
 }  // namespace varn

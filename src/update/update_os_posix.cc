@@ -143,7 +143,7 @@ bool place_new_file(const std::filesystem::path& path, std::string_view content)
   return placed;
 }
 
-long start_program(const std::vector<std::string>& argv) {
+long start_program(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
   if (argv.empty()) throw OsError("Cannot start a program without a path.");
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -159,8 +159,17 @@ long start_program(const std::vector<std::string>& argv) {
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // An empty folder: this process's working folder, as for any child.
+  posix_spawn_file_actions_t actions;
+  int rc = posix_spawn_file_actions_init(&actions);
+  if (rc != 0) {
+    posix_spawnattr_destroy(&attr);
+    fail(rc, "Cannot start", argv[0]);
+  }
+  if (!folder.empty()) rc = posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, argv[0].c_str(), nullptr, &attr, args.data(), environ);
+  if (rc == 0) rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) fail(rc, "Cannot start", argv[0]);
   return pid;

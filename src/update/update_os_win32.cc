@@ -200,7 +200,7 @@ bool place_new_file(const std::filesystem::path& path, std::string_view content)
   return placed;
 }
 
-long start_program(const std::vector<std::string>& argv) {
+long start_program(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
   if (argv.empty()) throw OsError("Cannot start a program without a path.");
   // The application name is the path itself, so nothing is looked up; the command line only
   // tells the new program its arguments.
@@ -215,7 +215,7 @@ long start_program(const std::vector<std::string>& argv) {
   PROCESS_INFORMATION process{};
   if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr,
                         /*bInheritHandles=*/FALSE, 0, /*lpEnvironment=*/nullptr,
-                        /*lpCurrentDirectory=*/nullptr, &startup, &process)) {
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
     fail(::GetLastError(), "Cannot start", argv[0]);
   }
   ::CloseHandle(process.hThread);

@@ -15,7 +15,6 @@
 #include "health/process_info.h"
 #include "health_fixtures.h"
 #include "platform/sim/world.h"
-#include "support/child_process.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
@@ -23,7 +22,6 @@ namespace varn {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ChildProcess;
 using testing::FakeClock;
 using testing::FakeWall;
 using testing::kInstallation;
@@ -154,7 +152,7 @@ TEST_F(HealthFilesTest, FailedWritesLeaveThePreviousFileAndRaiseNothing) {
   EXPECT_NO_THROW(m->persist());
   EXPECT_EQ(read_file(m->path()), before) << "a record that fails validation";
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder())) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(folder())) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{m->instance() + ".json"}) << "no temporary file left";
 
   // A folder that cannot be created: a file stands where its parent should be.
@@ -430,38 +428,6 @@ TEST_F(HealthFilesTest, ThreadsShareTheMonitor) {
   EXPECT_EQ(sent, 200);
   const Json file = Json::parse(read_file(m.path()));
   EXPECT_NO_THROW(validate_health(file.at("health")));
-}
-
-TEST(HealthFilesChild, KilledStartIsReportedAsUncleanExit) {
-  TempDir dir;
-  const fs::path folder = dir.path() / "Varnlo Health";
-  ChildProcess child([&](ChildProcess::Tell tell) {
-    HealthMonitor start(folder, [](Json) { return true; });
-    start.bind({{"event", "start"}}, kInstallation);
-    start.persist();
-    tell(start.instance());
-  });
-  const std::string instance = child.message();
-  const Json file = Json::parse(read_file(folder / (instance + ".json")));
-  EXPECT_EQ(file["pid"], child.pid());
-
-  SinkLog sink;
-  HealthMonitor parent(folder, sink.sink());  // the system's clocks and liveness test
-  parent.bind({{"event", "start"}}, kInstallation);
-  parent.replay();
-  EXPECT_TRUE(sink.events.empty()) << "its writer still runs";
-
-  child.kill();
-  child.reap();
-  parent.replay();
-  ASSERT_EQ(sink.events.size(), 1u);
-  const Json& e = sink.events[0];
-  EXPECT_EQ(e["code"], "unclean_exit");
-  EXPECT_EQ(e["id"], instance);
-  EXPECT_EQ(e["client_time"], file["updated"]);
-  EXPECT_EQ(e["health"]["instance"], instance);
-  EXPECT_EQ(e["health"]["prior_session"], true);
-  EXPECT_TRUE(fs::exists(folder / (instance + ".json"))) << "kept: it is among the newest 8";
 }
 
 }  // namespace

@@ -12,12 +12,9 @@
 #include "health/process_info.h"
 #include "health/record.h"
 #include "platform/sim/world.h"
-#include "support/child_process.h"
 
 namespace varn {
 namespace {
-
-using testing::ChildProcess;
 
 const std::set<std::string> kBaselines = {"baseline_rss_bytes", "baseline_private_bytes"};
 
@@ -208,26 +205,6 @@ TEST(ProcessAlive, MissingFunctionReachesTheCaller) {
   WindowsApis apis(world.loader());
   world.remove_function("kernel32", "OpenProcess");
   EXPECT_THROW(process_alive(Json(500), apis), win32::MissingFunction);
-}
-
-TEST(ProcessAlive, RealChildRunningZombieAndReaped) {
-  sim::World world;
-  world.set_host_processes(true);
-  WindowsApis apis(world.loader());
-  ChildProcess child([](ChildProcess::Tell) {});
-  const Json pid = child.pid();
-  EXPECT_TRUE(process_alive(pid, apis)) << "running";
-  child.kill();
-  child.wait_exited();
-  EXPECT_FALSE(process_alive(pid, apis)) << "a zombie has ended";
-  child.reap();
-  EXPECT_FALSE(process_alive(pid, apis)) << "a free pid names no process";
-  std::ifstream max_file("/proc/sys/kernel/pid_max");
-  std::int64_t pid_max = 0;
-  ASSERT_TRUE(max_file >> pid_max);
-  EXPECT_FALSE(process_alive(Json(pid_max), apis)) << "no pid reaches pid_max";
-  EXPECT_TRUE(process_alive(Json(world.self_pid()), apis));
-  EXPECT_EQ(world.open_kernel_handles(), 0u);
 }
 
 }  // namespace

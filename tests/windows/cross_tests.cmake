@@ -24,16 +24,69 @@ endforeach()
 #   files have no such bits (the runtime reports 0666 for any writable file).
 # - WorldProcesses.OwnProcessIsThisMachinesProcess expects this process's private bytes and handle
 #   count to be above 0; Wine 8 reports both as 0 (Windows does not).
+# - Resources.SampleMeasuresThisProcess expects this process's private bytes and handle count to
+#   be above 0, as WorldProcesses above; tests/windows/health_win32_test.cc takes the same sample
+#   through the real bindings and allows Wine's zeros.
+# - HealthFilesTest.ReplayReportsOnlyWhatItShould makes symbolic links among its cases; Wine has
+#   none (creating one fails with "Function not implemented").
+# - Window tests that need the keyboard focus in a Tk window of the test program: under Wine on
+#   the window-manager-less display that window never holds it ([focus] answers "" where the
+#   Linux display, on which the pointer gives the focus, answers the window), so the focused
+#   entry's border is not drawn and generated key presses reach no binding. Everything before
+#   that point passes; the Linux window tests check the rest:
+#   LookScreenTest.ButtonsAndLabelsShowTheirColours (its last probe, the focused entry) and the
+#   three ShortcutRecorderTest cases that type into the recording window.
 set(VARNLO_WINE_EXCLUDED_varnlo_core_tests AtomicBytesTest.OnlyTheOwnerMayReadOrWrite)
 set(VARNLO_WINE_EXCLUDED_varnlo_platform_tests WorldProcesses.OwnProcessIsThisMachinesProcess)
+set(VARNLO_WINE_EXCLUDED_varnlo_health_tests Resources.SampleMeasuresThisProcess
+                                             HealthFilesTest.ReplayReportsOnlyWhatItShould)
+set(VARNLO_WINE_EXCLUDED_varnlo_ui_tk_tests LookScreenTest.ButtonsAndLabelsShowTheirColours)
+set(VARNLO_WINE_EXCLUDED_varnlo_ui_window_tests
+    ShortcutRecorderTest.HeldCtrlAltAndSFillTheRowAndCloseTheWindow
+    ShortcutRecorderTest.EscAndTheCloseButtonLeaveTheRowUnchanged
+    ShortcutRecorderTest.SecondRecordWhileOneIsOpenDoesNothing)
+
+# Test sources that the Windows cross build leaves out whole, each with its reason:
+# - the loopback HTTPS server of the update tests is Debian's nginx, started, watched and stopped
+#   with POSIX processes and sockets (tests/support/update/nginx_server.cc); a Windows program
+#   under Wine cannot start a Linux program, so the tests that talk to it (fetch_test.cc,
+#   update_check_test.cc, and the diagnostics post's tests/health/diagnostics_post_test.cc) stay on
+#   the Linux build, which runs them against the same code;
+# - tests of another process's liveness fork a child of the test program and watch it end
+#   (tests/health/child_process_test.cc): fork and zombies are POSIX-only;
+# - the installation and hand-off tests (data_root_test.cc, install_files_test.cc,
+#   install_native_test.cc, hand_off_test.cc) and their package helpers (packages.cc) are written
+#   with POSIX means: a file-size rlimit standing in for a full disk, permission bits, waitpid on
+#   the started program. Their Windows form is still to be written; the Linux build runs them;
+# - the exception-hook tests run a real program that dies of an uncaught exception, with its core
+#   dumps turned off through setrlimit, and wait for it (tests/health/hooks_test.cc); the
+#   update jobs' program start is tested with waitpid on the started child
+#   (tests/ui/runctl/process_start_test.cc): both POSIX-only, run by the Linux build.
+set(VARNLO_WINDOWS_EXCLUDED_SOURCES
+    ${PROJECT_SOURCE_DIR}/tests/health/hooks_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/ui/runctl/process_start_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/support/update/nginx_server.cc
+    ${PROJECT_SOURCE_DIR}/tests/support/update/packages.cc
+    ${PROJECT_SOURCE_DIR}/tests/update/fetch_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/update/update_check_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/health/diagnostics_post_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/update/data_root_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/update/install_files_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/update/install_native_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/update/hand_off_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/health/child_process_test.cc)
 
 # Stands in for GoogleTest's function of the same name (tests/CMakeLists.txt calls it once per
 # test program): one ctest test per program, run through CMAKE_CROSSCOMPILING_EMULATOR (wine).
 function(gtest_discover_tests target)
+  cmake_parse_arguments(ARG "NO_PRETTY_VALUES" "DISCOVERY_TIMEOUT" "PROPERTIES" ${ARGN})
   set(filter "")
   if(VARNLO_WINE_EXCLUDED_${target})
     list(JOIN VARNLO_WINE_EXCLUDED_${target} ":" excluded)
     set(filter "--gtest_filter=-${excluded}")
   endif()
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 ${filter})
+  if(ARG_PROPERTIES)  # the window tests' label and their one display
+    set_tests_properties(${target} PROPERTIES ${ARG_PROPERTIES})
+  endif()
 endfunction()

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "ui/tk/photo.h"
@@ -54,6 +56,29 @@ constexpr const char* kEventFields = " %W %x %y %X %Y %w %h %D %b %K %A %s %k";
 void start_tcl_once() {
   static std::once_flag once;
   std::call_once(once, [] { Tcl_FindExecutable(nullptr); });
+}
+
+// A program shipped with its own Tcl and Tk (the Windows release) carries their script libraries
+// in lib/tcl8.6 and lib/tk8.6 beside its executable. Tcl's own search looks one folder up from
+// its DLL instead, so when those folders exist they are named to Tcl_Init and Tk_Init through
+// tcl_library and tk_library. A program without them (a build on a system with Tcl/Tk installed)
+// keeps Tcl's own search.
+void use_script_libraries_beside_program(Tcl_Interp* interp) {
+  const char* exe = Tcl_GetNameOfExecutable();
+  if (!exe || !*exe) return;
+  namespace fs = std::filesystem;
+  const std::u8string utf8(reinterpret_cast<const char8_t*>(exe), std::strlen(exe));
+  const fs::path lib = fs::path(utf8).parent_path() / "lib";
+  const std::pair<const char*, const char*> libraries[] = {{"tcl_library", "tcl8.6/init.tcl"},
+                                                           {"tk_library", "tk8.6/tk.tcl"}};
+  for (const auto& [variable, script] : libraries) {
+    std::error_code ec;
+    const fs::path file = lib / script;
+    if (!fs::is_regular_file(file, ec)) continue;
+    const std::u8string folder = file.parent_path().generic_u8string();
+    Tcl_SetVar2(interp, variable, nullptr, reinterpret_cast<const char*>(folder.c_str()),
+                TCL_GLOBAL_ONLY);
+  }
 }
 
 std::string message_of(const std::exception_ptr& error) {
@@ -126,6 +151,7 @@ Interp::Interp()
       }) {
   start_tcl_once();
   interp_ = Tcl_CreateInterp();
+  use_script_libraries_beside_program(interp_);
   if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
     const std::string result = text_of(Tcl_GetObjResult(interp_));
     Tcl_DeleteInterp(interp_);

@@ -74,7 +74,7 @@ Cert make_cert(EVP_PKEY* key, const std::string& common_name, X509* issuer, EVP_
 }
 
 void write_pem(const std::filesystem::path& path, X509* cert, EVP_PKEY* key) {
-  FILE* out = std::fopen(path.c_str(), "wb");
+  FILE* out = std::fopen(path.string().c_str(), "wb");
   check(out != nullptr, "opening a PEM file");
   const bool ok = cert ? PEM_write_X509(out, cert) == 1
                        : PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;

@@ -61,7 +61,8 @@ TEST_F(InterpTest, WidgetPathsAreGeneratedUnderTheirParent) {
   const Widget frame = tk.root().child("ttk::frame");
   const Widget button = frame.child("ttk::button", {{"-text", "Go"}});
   const Widget other = frame.child("ttk::button");
-  EXPECT_THAT(frame.path(), ::testing::MatchesRegex("\\.frame[0-9]+"));
+  // Tcl's own regexp: GoogleTest's regular expressions on Windows have no character classes.
+  EXPECT_TRUE(tk.call({"regexp", "^\\.frame[0-9]+$", frame}).to_bool()) << frame.path();
   EXPECT_THAT(button.path(), ::testing::StartsWith(frame.path() + ".button"));
   EXPECT_NE(button.path(), other.path());
   EXPECT_EQ(tk.call({"winfo", "class", button}).text(), "TButton");

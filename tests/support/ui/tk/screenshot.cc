@@ -2,19 +2,21 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <png.h>
 #include <tcl.h>
 #include <tk.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <cstdint>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #ifndef VARNLO_SCREENSHOT_DIR
 #error "VARNLO_SCREENSHOT_DIR must name the folder for window screenshots"
@@ -73,15 +75,20 @@ tk::RgbaImage screenshot(tk::Interp& tk, const tk::Widget& window) {
   };
   const std::unique_ptr<XImage, Destroy> owned(image);
   tk::RgbaImage out(width, height);
-  const int rs = shift_of(image->red_mask), gs = shift_of(image->green_mask),
-            bs = shift_of(image->blue_mask);
+  unsigned long red = image->red_mask, green = image->green_mask, blue = image->blue_mask;
+  if (!red && !green && !blue) {
+    // Tk's Xlib emulation on Windows leaves the masks unset: its pixels are COLORREFs, 0x00BBGGRR.
+    red = 0xff;
+    green = 0xff00;
+    blue = 0xff0000;
+  }
+  const int rs = shift_of(red), gs = shift_of(green), bs = shift_of(blue);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const unsigned long p = XGetPixel(image, x, y);
       out.set(x, y,
-              tk::Rgba{std::uint8_t((p & image->red_mask) >> rs),
-                       std::uint8_t((p & image->green_mask) >> gs),
-                       std::uint8_t((p & image->blue_mask) >> bs), 255});
+              tk::Rgba{std::uint8_t((p & red) >> rs), std::uint8_t((p & green) >> gs),
+                       std::uint8_t((p & blue) >> bs), 255});
     }
   }
   return out;
@@ -163,29 +170,46 @@ std::filesystem::path write_png(const tk::RgbaImage& image, std::string_view nam
   const std::filesystem::path folder = VARNLO_SCREENSHOT_DIR;
   std::filesystem::create_directories(folder);
   const std::filesystem::path path = folder / (std::string(name) + ".png");
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw std::runtime_error("cannot write " + path.string());
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, nullptr);
-    throw std::runtime_error("libpng could not start");
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("libpng failed writing " + path.string());
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
-               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
+  // 8-bit RGBA, one zlib stream of filter-0 rows: the plainest PNG, written with zlib alone so
+  // the Windows build (which has no libpng) writes the same files.
+  const std::size_t row = std::size_t(image.width()) * 4;
+  std::vector<unsigned char> raw;
+  raw.reserve((row + 1) * std::size_t(image.height()));
   for (int y = 0; y < image.height(); ++y) {
-    png_write_row(png, image.bytes().data() + std::size_t(y) * std::size_t(image.width()) * 4);
+    raw.push_back(0);
+    const auto* begin = image.bytes().data() + std::size_t(y) * row;
+    raw.insert(raw.end(), begin, begin + row);
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  uLongf packed_size = compressBound(uLong(raw.size()));
+  std::vector<unsigned char> packed(packed_size);
+  if (compress2(packed.data(), &packed_size, raw.data(), uLong(raw.size()), 6) != Z_OK) {
+    throw std::runtime_error("zlib could not compress " + path.string());
+  }
+  packed.resize(packed_size);
+  std::string out("\x89PNG\r\n\x1a\n", 8);
+  const auto be32 = [&out](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xff));
+  };
+  const auto chunk = [&](const char* type, const unsigned char* data, std::size_t size) {
+    be32(std::uint32_t(size));
+    const std::size_t at = out.size();
+    out.append(type, 4);
+    out.append(reinterpret_cast<const char*>(data), size);
+    be32(std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(out.data() + at), uInt(size + 4))));
+  };
+  unsigned char header[13] = {};
+  for (int i = 0; i < 4; ++i) {
+    header[i] = std::uint8_t(std::uint32_t(image.width()) >> (24 - 8 * i));
+    header[4 + i] = std::uint8_t(std::uint32_t(image.height()) >> (24 - 8 * i));
+  }
+  header[8] = 8;  // bits per channel
+  header[9] = 6;  // colour type RGBA
+  chunk("IHDR", header, sizeof header);
+  chunk("IDAT", packed.data(), packed.size());
+  chunk("IEND", nullptr, 0);
+  std::ofstream file(path, std::ios::binary);
+  file.write(out.data(), std::streamsize(out.size()));
+  if (!file.flush()) throw std::runtime_error("cannot write " + path.string());
   return path;
 }
 
