@@ -1,5 +1,5 @@
 # The two commands of the README. Both install any missing Debian package first. `make test` also
-# runs the threaded health tests under ThreadSanitizer (preset tsan), the window tests in a
+# checks the C++ files' format (scripts/check-format), runs the threaded health tests under ThreadSanitizer (preset tsan), the window tests in a
 # virtual X display (tests/run-gui), then cross-builds the Windows programs and runs their tests
 # under Wine (tests/windows/run).
 .PHONY: run test
@@ -12,6 +12,7 @@ run:
 
 test:
 	scripts/install-deps
+	scripts/check-format
 	cmake --preset ci
 	cmake --build --preset ci
 	fuzz/run-all

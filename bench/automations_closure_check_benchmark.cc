@@ -10,10 +10,10 @@
 #include "desktop/desktop.h"
 #include "desktop/exit_hooks.h"
 #include "platform/sim/world.h"
+#include "reference/reference_renderer.h"
 #include "support/automations/sale_dialog_painter.h"
 #include "support/desktop/still_desktop.h"
 #include "support/fake_clock.h"
-#include "reference/reference_renderer.h"
 
 namespace varn {
 namespace {
@@ -73,9 +73,9 @@ void BM_ClosingUiVisibleOwnWork(benchmark::State& state) {
   testing::StillDesktop desktop;
   const Point button{1249, 686};
   const Point sold{1249, 620};
-  CloseReopen worker(desktop,
-                     Target(testing::StillDesktop::kGame, {300, 400}, testing::StillDesktop::kGameRect),
-                     {button, sold}, {17, 18, 88}, clock.as_clock());
+  CloseReopen worker(
+      desktop, Target(testing::StillDesktop::kGame, {300, 400}, testing::StillDesktop::kGameRect),
+      {button, sold}, {17, 18, 88}, clock.as_clock());
   worker.confirm_header = Point{1000, 500};
   worker.confirm_sample = PatchSample(48, Rgb{240, 240, 240});
   worker.closing_ui_visible();

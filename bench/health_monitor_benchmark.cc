@@ -10,9 +10,9 @@
 
 #include "core/clock.h"
 #include "health/ids.h"
-#include "update/sha256.h"
 #include "health/monitor.h"
 #include "support/temp_dir.h"
+#include "update/sha256.h"
 
 namespace varn {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "session/auto_name.h"
 #include "session/click_session.h"
-#include "support/fake_clock.h"
 #include "support/desktop/still_desktop.h"
+#include "support/fake_clock.h"
 #include "support/session/patch_samples.h"
 
 namespace varn {

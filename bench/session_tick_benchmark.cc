@@ -9,8 +9,8 @@
 #include <new>
 
 #include "session/click_session.h"
-#include "support/fake_clock.h"
 #include "support/desktop/still_desktop.h"
+#include "support/fake_clock.h"
 #include "support/session/patch_samples.h"
 
 namespace {

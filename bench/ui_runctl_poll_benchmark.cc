@@ -10,8 +10,8 @@
 #include "session/click_session.h"
 #include "settings/run_journal.h"
 #include "support/allocation_counter.h"
-#include "support/fake_clock.h"
 #include "support/desktop/still_desktop.h"
+#include "support/fake_clock.h"
 #include "support/temp_dir.h"
 #include "support/ui/runctl/fake_ports.h"
 #include "support/ui/runctl/slot_scheduler.h"
@@ -21,8 +21,8 @@ namespace varn::ui {
 namespace {
 
 using ::varn::testing::FakeClock;
-using ::varn::testing::StillDesktop;
 using ::varn::testing::SlotScheduler;
+using ::varn::testing::StillDesktop;
 
 // Takes every event and keeps none.
 class DroppingSink final : public DiagnosticsSink {

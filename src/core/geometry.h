@@ -48,7 +48,8 @@ struct WindowIdentity {
 template <>
 struct std::hash<varn::Point> {
   std::size_t operator()(const varn::Point& p) const noexcept {
-    return std::hash<std::uint64_t>{}((std::uint64_t(std::uint32_t(p.x)) << 32) | std::uint32_t(p.y));
+    return std::hash<std::uint64_t>{}((std::uint64_t(std::uint32_t(p.x)) << 32) |
+                                      std::uint32_t(p.y));
   }
 };
 

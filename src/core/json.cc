@@ -31,13 +31,17 @@ std::optional<Json> parse_utf8_json(std::string_view text) {
 std::optional<Json> parse_json_text(std::string_view bytes) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   using std::string_view_literals::operator""sv;
-  if (bytes.starts_with("\x00\x00\xFE\xFF"sv)) return parse_wide(decode_utf32_bytes(bytes.substr(4), true));
-  if (bytes.starts_with("\xFF\xFE\x00\x00"sv)) return parse_wide(decode_utf32_bytes(bytes.substr(4), false));
+  if (bytes.starts_with("\x00\x00\xFE\xFF"sv))
+    return parse_wide(decode_utf32_bytes(bytes.substr(4), true));
+  if (bytes.starts_with("\xFF\xFE\x00\x00"sv))
+    return parse_wide(decode_utf32_bytes(bytes.substr(4), false));
   if (bytes.starts_with("\xFE\xFF"sv)) return parse_wide(decode_utf16_bytes(bytes.substr(2), true));
-  if (bytes.starts_with("\xFF\xFE"sv)) return parse_wide(decode_utf16_bytes(bytes.substr(2), false));
+  if (bytes.starts_with("\xFF\xFE"sv))
+    return parse_wide(decode_utf16_bytes(bytes.substr(2), false));
   if (bytes.starts_with("\xEF\xBB\xBF"sv)) return parse_utf8_json(bytes.substr(3));
   if (bytes.size() >= 4 && at(0) == 0) {
-    return parse_wide(at(1) != 0 ? decode_utf16_bytes(bytes, true) : decode_utf32_bytes(bytes, true));
+    return parse_wide(at(1) != 0 ? decode_utf16_bytes(bytes, true)
+                                 : decode_utf32_bytes(bytes, true));
   }
   if (bytes.size() >= 4 && at(1) == 0) {
     return parse_wide((at(2) != 0 || at(3) != 0) ? decode_utf16_bytes(bytes, false)
@@ -111,14 +115,29 @@ void append_quoted(std::string& out, std::string_view text) {
   out.push_back('"');
   for (char32_t c : *cps) {
     switch (c) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\b': out += "\\b"; continue;
-      case '\f': out += "\\f"; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\b':
+        out += "\\b";
+        continue;
+      case '\f':
+        out += "\\f";
+        continue;
+      default:
+        break;
     }
     if (c >= 0x20 && c < 0x7F) {
       out.push_back(static_cast<char>(c));
@@ -135,17 +154,27 @@ void append_quoted(std::string& out, std::string_view text) {
 
 void append_value(std::string& out, const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: out += "null"; return;
-    case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
-    case Json::value_t::number_integer: out += int_text(value.get<std::int64_t>()); return;
-    case Json::value_t::number_unsigned: out += std::to_string(value.get<std::uint64_t>()); return;
+    case Json::value_t::null:
+      out += "null";
+      return;
+    case Json::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::number_integer:
+      out += int_text(value.get<std::int64_t>());
+      return;
+    case Json::value_t::number_unsigned:
+      out += std::to_string(value.get<std::uint64_t>());
+      return;
     case Json::value_t::number_float: {
       const double d = value.get<double>();
       if (!std::isfinite(d)) throw ValueError("Out of range numbers cannot be written as JSON.");
       out += real_text(d);
       return;
     }
-    case Json::value_t::string: append_quoted(out, value.get_ref<const std::string&>()); return;
+    case Json::value_t::string:
+      append_quoted(out, value.get_ref<const std::string&>());
+      return;
     case Json::value_t::array: {
       out.push_back('[');
       bool first = true;
@@ -170,7 +199,8 @@ void append_value(std::string& out, const Json& value) {
       out.push_back('}');
       return;
     }
-    default: throw TypeError("This value cannot be written as JSON.");
+    default:
+      throw TypeError("This value cannot be written as JSON.");
   }
 }
 

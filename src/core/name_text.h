@@ -10,8 +10,7 @@
 
 namespace varn {
 
-inline constexpr const char* kStoreNameMessage =
-    "Enter a store name with 1–40 visible characters.";
+inline constexpr const char* kStoreNameMessage = "Enter a store name with 1–40 visible characters.";
 
 // The name without surrounding Unicode white space. Refused (ValueError, kStoreNameMessage) when
 // the text is not valid UTF-8, is empty after trimming, has more than 40 code points, or holds a

@@ -67,8 +67,8 @@ constexpr win32::DWORD kScanDownFlags = win32::KEYEVENTF_SCANCODE;              
 constexpr win32::DWORD kScanUpFlags = win32::KEYEVENTF_SCANCODE | win32::KEYEVENTF_KEYUP;  // 10
 // The arrows need the extended flag: without it the same scan codes are the keypad's 8 and 2.
 constexpr win32::DWORD kArrowDownFlags = kScanDownFlags | win32::KEYEVENTF_EXTENDEDKEY;  // 9
-constexpr win32::DWORD kUnicodeDown = win32::KEYEVENTF_UNICODE;                            // 4
-constexpr win32::DWORD kUnicodeUp = win32::KEYEVENTF_UNICODE | win32::KEYEVENTF_KEYUP;     // 6
+constexpr win32::DWORD kUnicodeDown = win32::KEYEVENTF_UNICODE;                          // 4
+constexpr win32::DWORD kUnicodeUp = win32::KEYEVENTF_UNICODE | win32::KEYEVENTF_KEYUP;   // 6
 
 struct ChatKey {
   std::string_view name;

@@ -36,22 +36,24 @@ ProgramThread start_program_thread(std::function<void()> body) {
   if (suppressed_starts.load() > 0) return ProgramThread{};
   // Counted before the thread exists, so a caller that samples right after the start sees it.
   auto running = std::make_unique<RunningThread>();
-  return ProgramThread(std::thread([body = std::move(body), running = std::move(running)]() mutable {
-    const std::unique_ptr<RunningThread> counted = std::move(running);
-    try {
-      body();
-    } catch (abi::__forced_unwind&) {
-      throw;  // the thread is being cancelled: not an error of the program
-    } catch (...) {
-      ThreadFailure failure{std::current_exception(), take_thrown_chain(),
-                            std::this_thread::get_id()};
-      try {
-        if (const auto handler = thread_error_handler(); handler && *handler) (*handler)(failure);
-      } catch (...) {
-        // A handler that fails has nowhere to report to; the thread still ends normally.
-      }
-    }
-  }));
+  return ProgramThread(
+      std::thread([body = std::move(body), running = std::move(running)]() mutable {
+        const std::unique_ptr<RunningThread> counted = std::move(running);
+        try {
+          body();
+        } catch (abi::__forced_unwind&) {
+          throw;  // the thread is being cancelled: not an error of the program
+        } catch (...) {
+          ThreadFailure failure{std::current_exception(), take_thrown_chain(),
+                                std::this_thread::get_id()};
+          try {
+            if (const auto handler = thread_error_handler(); handler && *handler)
+              (*handler)(failure);
+          } catch (...) {
+            // A handler that fails has nowhere to report to; the thread still ends normally.
+          }
+        }
+      }));
 }
 
 std::int64_t live_program_threads() {

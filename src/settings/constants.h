@@ -96,7 +96,7 @@ inline constexpr std::pair<std::string_view, std::string_view> DEFAULT_SHORTCUTS
 // The first Close & reopen choice, and every choice in the order they are tried.
 inline constexpr std::string_view DEFAULT_REOPEN_SHORTCUT = "Ctrl+Alt+R";
 inline constexpr std::array<std::string_view, 3> kReopenShortcutCandidates{DEFAULT_REOPEN_SHORTCUT,
-                                                                            "Ctrl+Alt+O", "Alt+B"};
+                                                                           "Ctrl+Alt+O", "Alt+B"};
 
 // The relisting-loop choices tried when no stored loop shortcut fits, in order.
 inline constexpr std::array<std::string_view, 6> kLoopShortcutCandidates{

@@ -44,9 +44,9 @@ void append_upper(char32_t c, std::u32string& out) {
     return;
   }
   const auto ranges = case_table::upper_ranges();
-  auto range = std::upper_bound(
-      ranges.begin(), ranges.end(), c,
-      [](char32_t v, const case_table::UpperRange& r) { return v < r.first; });
+  auto range =
+      std::upper_bound(ranges.begin(), ranges.end(), c,
+                       [](char32_t v, const case_table::UpperRange& r) { return v < r.first; });
   if (range != ranges.begin()) {
     --range;
     if (c <= range->last && (c - range->first) % range->stride == 0) {

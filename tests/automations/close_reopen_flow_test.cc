@@ -106,8 +106,7 @@ TEST_F(CloseReopenFlowTest, SessionClosesOnceAndDoubleClicksThePermitAtOnce) {
     session.start(target, 10, 120);
     const StorePoints store = s.store_points();
     session.reopen =
-        std::make_unique<CloseReopen>(d.desktop, target, store, stop_keys, c.as_clock(),
-                                      use_enter);
+        std::make_unique<CloseReopen>(d.desktop, target, store, stop_keys, c.as_clock(), use_enter);
     double handed_back = 0;
     while (session.active && c.now() < 1010) {
       session.tick();

@@ -108,8 +108,16 @@ TEST_F(CloseReopenTest, SafetyCheckInOrder) {
   };
   const std::vector<Case> cases = {
       {"all well", [](GameScreen&, const Target&) {}, ""},
-      {"stop keys held", [](GameScreen& s, const Target&) { s.hold({17, 18, 88}); }, kEmergency},
-      {"part of the stop keys", [](GameScreen& s, const Target&) { s.hold({17, 18}); }, ""},
+      {"stop keys held",
+       [](GameScreen& s, const Target&) {
+         s.hold({17, 18, 88});
+       },
+       kEmergency},
+      {"part of the stop keys",
+       [](GameScreen& s, const Target&) {
+         s.hold({17, 18});
+       },
+       ""},
       {"stop keys before focus",
        [](GameScreen& s, const Target&) {
          s.hold({17, 18, 88});
@@ -127,7 +135,10 @@ TEST_F(CloseReopenTest, SafetyCheckInOrder) {
        },
        kFocus},
       {"window moved",
-       [](GameScreen& s, const Target&) { s.move_game({101, 50, 1466, 818}); }, kFocus},
+       [](GameScreen& s, const Target&) {
+         s.move_game({101, 50, 1466, 818});
+       },
+       kFocus},
       {"focus before cover",
        [](GameScreen& s, const Target& t) {
          s.move_game({101, 50, 1466, 818});

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "recognition/owner_store.h"
+#include "reference/frame_paint.h"
 #include "session/auto_name.h"
 #include "session/auto_retry.h"
 #include "support/automations/relist_fixture.h"
-#include "reference/frame_paint.h"
 #include "support/session/run_harness.h"
 
 namespace varn {
@@ -827,18 +827,22 @@ TEST_F(RelistWholeRunTest, TwoCyclesRelistAndReopenThroughThePermit) {
   start_relisting(config);
 
   // Cycle 1 starts from the permit run: double-clicks, the name, the store seen twice, begin.
-  ASSERT_TRUE(run.run_until([&] { return worker().stage != RelistStage::kCapture; }, 5)) << session.reason;
+  ASSERT_TRUE(run.run_until([&] { return worker().stage != RelistStage::kCapture; }, 5))
+      << session.reason;
   EXPECT_EQ(game.submitted, std::vector<std::string>{"Varn Store"});
   ASSERT_TRUE(run.run_until([&] { return worker().cycles == 1; }, 5)) << session.reason;
   // Sold out: the worker hands back and the session reopens the store with the permit.
-  ASSERT_TRUE(run.run_until([&] { return worker().stage == RelistStage::kCapture; }, 5)) << session.reason;
+  ASSERT_TRUE(run.run_until([&] { return worker().stage == RelistStage::kCapture; }, 5))
+      << session.reason;
   EXPECT_TRUE(session.restock_mode);
   const std::size_t permit_clicks = game.permit_clicks.size();
-  ASSERT_TRUE(run.run_until([&] { return worker().stage != RelistStage::kCapture; }, 5)) << session.reason;
+  ASSERT_TRUE(run.run_until([&] { return worker().stage != RelistStage::kCapture; }, 5))
+      << session.reason;
   EXPECT_GT(game.permit_clicks.size(), permit_clicks);
   EXPECT_EQ(game.submitted.size(), 2u);
   ASSERT_TRUE(run.run_until([&] { return worker().cycles == 2; }, 5)) << session.reason;
-  ASSERT_TRUE(run.run_until([&] { return worker().stage == RelistStage::kCapture; }, 5)) << session.reason;
+  ASSERT_TRUE(run.run_until([&] { return worker().stage == RelistStage::kCapture; }, 5))
+      << session.reason;
 
   // Back to the permit: nothing answers any more, and the run keeps trying.
   run.run_for(0.5);

@@ -8,9 +8,9 @@
 #include "automations/sale_dialog.h"
 #include "automations/sale_mask.h"
 #include "desktop/patch_grid.h"
-#include "support/automations/sale_dialog_painter.h"
 #include "reference/frame_paint.h"
 #include "reference/reference_renderer.h"
+#include "support/automations/sale_dialog_painter.h"
 
 namespace varn {
 namespace {

@@ -19,8 +19,8 @@
 namespace varn {
 namespace {
 
-using testing::TempDir;
 using testing::read_file;
+using testing::TempDir;
 using testing::write_file;
 
 TEST(ReadCapped, ReadsAtMostOneByteOverTheCap) {

@@ -8,7 +8,10 @@ namespace varn {
 namespace {
 
 TEST(JsonLine, GoldenBytes) {
-  struct Case { Json in; const char* out; };
+  struct Case {
+    Json in;
+    const char* out;
+  };
   const Case cases[] = {
       {Json{{"shortcut", "Alt+B"}, {"rate", 6.0}}, R"({"shortcut": "Alt+B", "rate": 6.0})"},
       {Json{{"name", "\xC3\xA9"}}, R"({"name": "\u00e9"})"},
@@ -51,24 +54,29 @@ TEST(JsonParse, RefusesANulByteAnywhere) {
 
 TEST(JsonParse, DetectsWideEncodingsByMarkOrZeroBytes) {
   using namespace std::string_literals;
-  struct Case { std::string bytes; bool ok; };
-  const Case cases[] = {
-      {"\xFF\xFE{\0}\0"s, true},                      // UTF-16 LE with mark
-      {"\xFE\xFF\0{\0}"s, true},                      // UTF-16 BE with mark
-      {"{\0}\0"s, true},                                // UTF-16 LE by its zero bytes
-      {"\0{\0}"s, true},                                // UTF-16 BE
-      {"{\0\0\0}\0\0\0"s, true},                    // UTF-32 LE
-      {"\0\0\0{\0\0\0}"s, true},                    // UTF-32 BE
-      {"\xFF\xFE\0\0{\0\0\0}\0\0\0"s, true},    // UTF-32 LE with mark
-      {"{\0}"s, false},                                  // odd length in UTF-16
-      {"\xFF\xFE\x00\xD8}\0"s, false},               // lone high surrogate
+  struct Case {
+    std::string bytes;
+    bool ok;
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_json_text(c.bytes).has_value(), c.ok) << testing::PrintToString(c.bytes);
+  const Case cases[] = {
+      {"\xFF\xFE{\0}\0"s, true},              // UTF-16 LE with mark
+      {"\xFE\xFF\0{\0}"s, true},              // UTF-16 BE with mark
+      {"{\0}\0"s, true},                      // UTF-16 LE by its zero bytes
+      {"\0{\0}"s, true},                      // UTF-16 BE
+      {"{\0\0\0}\0\0\0"s, true},              // UTF-32 LE
+      {"\0\0\0{\0\0\0}"s, true},              // UTF-32 BE
+      {"\xFF\xFE\0\0{\0\0\0}\0\0\0"s, true},  // UTF-32 LE with mark
+      {"{\0}"s, false},                       // odd length in UTF-16
+      {"\xFF\xFE\x00\xD8}\0"s, false},        // lone high surrogate
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(parse_json_text(c.bytes).has_value(), c.ok) << testing::PrintToString(c.bytes);
   EXPECT_EQ(*parse_json_text("\xFF\xFE\"\0\xE9\0\"\0"s), Json("\xC3\xA9"));
 }
 
 TEST(JsonTypes, BooleanIsNoNumberAndRealIsNoInteger) {
-  const Json doc = *parse_json_text(R"({"b": true, "i": 1, "r": 1.0, "s": "1", "big": 99999999999})");
+  const Json doc =
+      *parse_json_text(R"({"b": true, "i": 1, "r": 1.0, "s": "1", "big": 99999999999})");
   EXPECT_FALSE(as_number(doc["b"]));
   EXPECT_FALSE(as_integer(doc["b"]));
   EXPECT_EQ(as_integer(doc["i"]), 1);

@@ -8,12 +8,18 @@ namespace varn {
 namespace {
 
 TEST(NameText, AcceptsAndTrims) {
-  struct Case { std::string in, out; };
+  struct Case {
+    std::string in, out;
+  };
   const std::string forty(40, 'a');
   std::string accented;
   for (int i = 0; i < 40; ++i) accented += "\xC3\xA9";
-  for (const Case& c : {Case{"  My Store  ", "My Store"}, {forty, forty}, {"\t" + forty + "\n", forty},
-                        {accented, accented}, {"A  B", "A  B"}, {"x\xC2\x80y", "x\xC2\x80y"}}) {
+  for (const Case& c : {Case{"  My Store  ", "My Store"},
+                        {forty, forty},
+                        {"\t" + forty + "\n", forty},
+                        {accented, accented},
+                        {"A  B", "A  B"},
+                        {"x\xC2\x80y", "x\xC2\x80y"}}) {
     EXPECT_EQ(name_text(c.in), c.out);
   }
 }

@@ -33,11 +33,16 @@ TEST(Utf16, PairsAboveTheBmpAndReplacesLoneSurrogates) {
 }
 
 TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
-  struct Case { const char* in; const char* out; };
-  for (const Case c : {Case{"  My Store  ", "My Store"}, {"\t\nA B\r\n", "A B"},
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const Case c : {Case{"  My Store  ", "My Store"},
+                       {"\t\nA B\r\n", "A B"},
                        {"\xC2\xA0x\xE3\x80\x80", "x"},  // no-break space, ideographic space
                        {"\xE2\x80\xA8y\xC2\x85", "y"},  // line separator, next line
-                       {"   ", ""}, {"", ""},
+                       {"   ", ""},
+                       {"", ""},
                        {"\xE2\x80\x8Bz", "\xE2\x80\x8Bz"}}) {  // zero-width space is not white
     EXPECT_EQ(trim_white_space_utf8(c.in), std::optional<std::string>(c.out)) << c.in;
   }

@@ -152,7 +152,8 @@ TEST_F(HealthFilesTest, FailedWritesLeaveThePreviousFileAndRaiseNothing) {
   EXPECT_NO_THROW(m->persist());
   EXPECT_EQ(read_file(m->path()), before) << "a record that fails validation";
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder())) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder()))
+    names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{m->instance() + ".json"}) << "no temporary file left";
 
   // A folder that cannot be created: a file stands where its parent should be.

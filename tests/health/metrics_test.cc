@@ -135,9 +135,7 @@ TEST(Resources, SuppressedStartsRunNothingAndHandlesActAsNeverStarted) {
   std::atomic<int> ran{0};
   {
     SuppressedThreadStarts outer;
-    {
-      SuppressedThreadStarts inner;
-    }
+    { SuppressedThreadStarts inner; }
     // Still suppressed after the inner scope: the scopes nest.
     ProgramThread joined = start_program_thread([&] { ran += 1; });
     ProgramThread detached = start_program_thread([&] { ran += 1; });

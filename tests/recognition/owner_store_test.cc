@@ -6,16 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "recognition/owner_text.h"
-#include "support/desktop/sim_desktop.h"
 #include "reference/frame_paint.h"
 #include "reference/reference_renderer.h"
+#include "support/desktop/sim_desktop.h"
 
 namespace varn {
 namespace {
 
 using reference::blank_frame;
-using reference::kButtonOrange;
 using reference::fill;
+using reference::kButtonOrange;
 using reference::OwnerStore;
 using reference::OwnerStoreLayout;
 using reference::render_owner_store;

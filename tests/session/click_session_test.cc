@@ -14,9 +14,9 @@ namespace varn {
 namespace {
 
 using ::testing::ElementsAre;
-using ::varn::testing::MockDesktop;
 using ::varn::testing::game_target;
 using ::varn::testing::kPermit;
+using ::varn::testing::MockDesktop;
 using ::varn::testing::refusal;
 using ::varn::testing::ScriptedCloseWorker;
 

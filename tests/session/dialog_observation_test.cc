@@ -48,8 +48,8 @@ class DialogObservationTest : public ::testing::Test {
     retry.header = retry_header;
     s.auto_name = std::make_unique<AutoName>(s.desktop, game_target(), name, "Varn", s.stop_keys,
                                              clock.as_clock());
-    s.auto_retry = std::make_unique<AutoRetry>(s.desktop, game_target(), retry, s.stop_keys,
-                                               clock.as_clock());
+    s.auto_retry =
+        std::make_unique<AutoRetry>(s.desktop, game_target(), retry, s.stop_keys, clock.as_clock());
   }
 
   FakeClock clock;
@@ -142,35 +142,26 @@ INSTANTIATE_TEST_SUITE_P(
     Refusals, ObservationRefusalTest,
     ::testing::Values(
         RefusalCase{"BothWatching", [](ClickSession&) {}, true},
-        RefusalCase{"NameInField",
-                    [](ClickSession& s) { s.auto_name->stage = NameStage::kField; },
+        RefusalCase{"NameInField", [](ClickSession& s) { s.auto_name->stage = NameStage::kField; },
                     false},
-        RefusalCase{"NameTyping",
-                    [](ClickSession& s) { s.auto_name->stage = NameStage::kType; },
+        RefusalCase{"NameTyping", [](ClickSession& s) { s.auto_name->stage = NameStage::kType; },
                     false},
-        RefusalCase{"NameAtOk",
-                    [](ClickSession& s) { s.auto_name->stage = NameStage::kOk; },
+        RefusalCase{"NameAtOk", [](ClickSession& s) { s.auto_name->stage = NameStage::kOk; },
                     false},
-        RefusalCase{"NameDone", [](ClickSession& s) { s.auto_name->done = true; },
+        RefusalCase{"NameDone", [](ClickSession& s) { s.auto_name->done = true; }, false},
+        RefusalCase{"NameFirstPositivePending", [](ClickSession& s) { s.auto_name->hits = 1; },
                     false},
-        RefusalCase{"NameFirstPositivePending",
-                    [](ClickSession& s) { s.auto_name->hits = 1; }, false},
-        RefusalCase{"RetryPositivePending",
-                    [](ClickSession& s) { s.auto_retry->hits = 1; }, false},
+        RefusalCase{"RetryPositivePending", [](ClickSession& s) { s.auto_retry->hits = 1; }, false},
         RefusalCase{"RetryInCooldown",
                     [](ClickSession& s) {
                       s.auto_retry->hits = 2;
                       s.auto_retry->cooldown = true;
                     },
                     true},
-        RefusalCase{"NameNotDue",
-                    [](ClickSession& s) { s.auto_name->next = 1000.001; }, false},
-        RefusalCase{"RetryNotDue",
-                    [](ClickSession& s) { s.auto_retry->next = 1000.001; }, false},
-        RefusalCase{"OnlyNameArmed", [](ClickSession& s) { s.auto_retry.reset(); },
-                    false},
-        RefusalCase{"OnlyRetryArmed", [](ClickSession& s) { s.auto_name.reset(); },
-                    false}),
+        RefusalCase{"NameNotDue", [](ClickSession& s) { s.auto_name->next = 1000.001; }, false},
+        RefusalCase{"RetryNotDue", [](ClickSession& s) { s.auto_retry->next = 1000.001; }, false},
+        RefusalCase{"OnlyNameArmed", [](ClickSession& s) { s.auto_retry.reset(); }, false},
+        RefusalCase{"OnlyRetryArmed", [](ClickSession& s) { s.auto_name.reset(); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogObservationTest, NoneWhenTheDesktopCapturesNoRegions) {

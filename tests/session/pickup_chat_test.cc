@@ -67,9 +67,8 @@ TEST_F(PickupChatTest, PickupStartsAPickupRun) {
 TEST_F(PickupChatTest, PickupAtTwentyFillsThePeriodWithHoldAndGap) {
   session.start_pickup(game_target(), 20);
   run.run_for(0.2);
-  EXPECT_THAT(timeline(1000.0),
-              ElementsAre("z@0", "z_up@30", "z@50", "z_up@80",
-                          "z@100", "z_up@130", "z@150", "z_up@180"));
+  EXPECT_THAT(timeline(1000.0), ElementsAre("z@0", "z_up@30", "z@50", "z_up@80", "z@100",
+                                            "z_up@130", "z@150", "z_up@180"));
   EXPECT_EQ(session.count, 4);
   EXPECT_EQ(session.reason, kPickupRunning);
 }
@@ -78,18 +77,17 @@ TEST_F(PickupChatTest, PickupAtOnePerSecondStillHolds30Ms) {
   session.start_pickup(game_target(), 1);
   run.run_for(2.5);
   EXPECT_THAT(timeline(1000.0),
-              ElementsAre("z@0", "z_up@30", "z@1000", "z_up@1030",
-                          "z@2000", "z_up@2030"));
+              ElementsAre("z@0", "z_up@30", "z@1000", "z_up@1030", "z@2000", "z_up@2030"));
   // The poll loop wakes at most 5 ms apart while it waits for the next press.
   EXPECT_EQ(*std::max_element(run.delays.begin(), run.delays.end()), 5);
 }
 
 TEST_F(PickupChatTest, ModifierReleasesZAtOnceAndPausesPresses) {
   session.start_pickup(game_target(), 10);
-  run.step();               // Z down at 0
-  run.step();               // 5 ms
+  run.step();         // Z down at 0
+  run.step();         // 5 ms
   screen.hold({18});  // Alt
-  run.step();               // 10 ms: Z released at once
+  run.step();         // 10 ms: Z released at once
   EXPECT_EQ(session.reason, kWaiting);
   EXPECT_FALSE(session.pickup_down);
   run.run_for(0.2);

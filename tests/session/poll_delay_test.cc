@@ -80,12 +80,17 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   1},
         DelayCase{"CloseWorkerClosed",
-                  [](PollDelayTest&, ClickSession& s) { close_worker(s, CloseStage::kClosed, kNow + 0.0022); },
+                  [](PollDelayTest&, ClickSession& s) {
+                    close_worker(s, CloseStage::kClosed, kNow + 0.0022);
+                  },
                   3},
-        DelayCase{"CloseWorkerConfirm",
-                  [](PollDelayTest&, ClickSession& s) { close_worker(s, CloseStage::kConfirm, kNow); }, 5},
+        DelayCase{
+            "CloseWorkerConfirm",
+            [](PollDelayTest&, ClickSession& s) { close_worker(s, CloseStage::kConfirm, kNow); },
+            5},
         DelayCase{"RelistingInCaptureDoesNotForce5",
-                  [](PollDelayTest&, ClickSession& s) { relist_worker(s, RelistStage::kCapture); }, 1},
+                  [](PollDelayTest&, ClickSession& s) { relist_worker(s, RelistStage::kCapture); },
+                  1},
         DelayCase{"RelistingInCharge",
                   [](PollDelayTest&, ClickSession& s) { relist_worker(s, RelistStage::kSale); }, 5},
         DelayCase{"NameResultWatch",

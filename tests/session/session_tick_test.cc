@@ -1,13 +1,13 @@
-// The session step on the real desktop over a simulated game window: its order of priority, the time limit, breaks, held
-// modifiers, the second click's deadline, the close and relisting workers' hand-overs, the dialog
-// handlers and the name-result watch.
+// The session step on the real desktop over a simulated game window: its order of priority, the
+// time limit, breaks, held modifiers, the second click's deadline, the close and relisting workers'
+// hand-overs, the dialog handlers and the name-result watch.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session/click_session.h"
@@ -18,8 +18,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::varn::testing::dialog_sample;
-using ::varn::testing::GameScreen;
 using ::varn::testing::game_target;
+using ::varn::testing::GameScreen;
 using ::varn::testing::kNameField;
 using ::varn::testing::kNameHeader;
 using ::varn::testing::kNameOk;
@@ -533,13 +533,13 @@ TEST_P(WatchChangeTest, ChangeDuringTheCaptureStopsTheRun) {
 INSTANTIATE_TEST_SUITE_P(
     Watch, WatchChangeTest,
     ::testing::Values(WatchChangeCase{"StopKeys",
-                                      [](GameScreen& s) { s.hold({17, 18, 88}); },
+                                      [](GameScreen& s) {
+                                        s.hold({17, 18, 88});
+                                      },
                                       "Stopped by user."},
-                      WatchChangeCase{"PermitCovered",
-                                      [](GameScreen& s) { s.cover(kPermit); },
+                      WatchChangeCase{"PermitCovered", [](GameScreen& s) { s.cover(kPermit); },
                                       "Permit position is covered or outside the game."},
-                      WatchChangeCase{"FocusLost",
-                                      [](GameScreen& s) { s.focus_other(); },
+                      WatchChangeCase{"FocusLost", [](GameScreen& s) { s.focus_other(); },
                                       "Focus the captured game window."},
                       WatchChangeCase{"BoundsUnreadable",
                                       [](GameScreen& s) { s.fail("GetWindowRect"); },

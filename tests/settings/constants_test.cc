@@ -66,7 +66,8 @@ TEST(Target, ImmutableComparableHashable) {
   // Every field must be given, and none can be changed afterwards, even through a mutable Target:
   // the accessors hand out read-only views only. A Target is replaced whole.
   static_assert(!std::is_default_constructible_v<Target>);
-  static_assert(std::is_same_v<decltype(std::declval<Target&>().identity()), const WindowIdentity&>);
+  static_assert(
+      std::is_same_v<decltype(std::declval<Target&>().identity()), const WindowIdentity&>);
   static_assert(std::is_same_v<decltype(std::declval<Target&>().point()), const Point&>);
   static_assert(std::is_same_v<decltype(std::declval<Target&>().rect()), const WindowRect&>);
   static_assert(std::is_copy_assignable_v<Target>);

@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cctype>
-#include <string_view>
+#include <chrono>
 #include <string>
+#include <string_view>
 
 #include "core/error.h"
 #include "support/temp_dir.h"

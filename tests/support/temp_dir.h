@@ -5,9 +5,9 @@
 //   atomic_bytes(dir.path() / "x.json", "{}");
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <iterator>
 #include <random>
 #include <stdexcept>

@@ -356,8 +356,8 @@ class Recorder {
     if (!shot) {
       Source source{reference_frame(p), {}, false};
       source.anchor = find_anchor(p, source.frame);
-      if (drawn_box(p) != PanelBox{source.anchor.left + p.offset.x,
-                                   source.anchor.top + p.offset.y, p.width, p.height}) {
+      if (drawn_box(p) != PanelBox{source.anchor.left + p.offset.x, source.anchor.top + p.offset.y,
+                                   p.width, p.height}) {
         fail(p, "the text is not drawn in the record's box");
       }
       return source;
@@ -378,8 +378,9 @@ class Recorder {
       return m && found_in_place(p, source.anchor, *m);
     }
     const auto m = search_dialog_record(source.frame, source.anchor, p.kind, r);
-    const Point centre{source.anchor.left + p.offset.x + static_cast<int>(round_even(p.width / 2.0)),
-                       source.anchor.top + p.offset.y + static_cast<int>(round_even(p.height / 2.0))};
+    const Point centre{
+        source.anchor.left + p.offset.x + static_cast<int>(round_even(p.width / 2.0)),
+        source.anchor.top + p.offset.y + static_cast<int>(round_even(p.height / 2.0))};
     if (!m || m->header != centre) return false;
     for (ShopDialog other : kDrawings) {
       if (other == p.drawing) continue;

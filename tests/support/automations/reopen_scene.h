@@ -1,6 +1,6 @@
 // A small game for the close-and-reopen tests, painted with the reference renderer into a
-// GameScreen's picture: the player's own store window, which a click on Close Store answers with the
-// close-store confirmation, and the confirmation, which its OK button or Enter answers by
+// GameScreen's picture: the player's own store window, which a click on Close Store answers with
+// the close-store confirmation, and the confirmation, which its OK button or Enter answers by
 // closing, the store window leaving a moment later. The screen is repainted before every grab
 // for the fake clock's time, so the recognisers see the game as it is at that moment.
 //

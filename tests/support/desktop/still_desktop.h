@@ -1,8 +1,9 @@
 // A DesktopApi that answers as one unmoving game window in front, owning every point, with the keys
-// in `down` held (none unless a test puts some there), black pixels, and takes every input without doing anything (the NullDesktop otherwise): for
-// measuring the layers above the desktop (their allocations, their benchmarks) without the
-// desktop's own cost. It has no refusals and no sentences of its own, so it cannot drift from the
-// real Desktop; every test of behaviour runs on the real Desktop over a sim::World (GameScreen).
+// in `down` held (none unless a test puts some there), black pixels, and takes every input without
+// doing anything (the NullDesktop otherwise): for measuring the layers above the desktop (their
+// allocations, their benchmarks) without the desktop's own cost. It has no refusals and no
+// sentences of its own, so it cannot drift from the real Desktop; every test of behaviour runs on
+// the real Desktop over a sim::World (GameScreen).
 //
 //   StillDesktop desktop;
 //   ClickSession session(desktop, clock.as_clock());

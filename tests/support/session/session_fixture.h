@@ -46,7 +46,6 @@ inline Target game_target() {
   return Target(GameScreen::kGame, kPermit, {r.left, r.top, r.right, r.bottom});
 }
 
-
 inline DialogCalibration name_calibration() {
   DialogCalibration cal;
   cal.header = kNameHeader;

@@ -34,10 +34,10 @@
 #include "core/geometry.h"
 #include "desktop/desktop_api.h"
 #include "platform/sim/world.h"
+#include "reference/reference_renderer.h"
 #include "settings/target.h"
 #include "settings/window_moves.h"
 #include "support/fake_clock.h"
-#include "reference/reference_renderer.h"
 #include "support/session/timed_events.h"
 
 namespace varn::testing {

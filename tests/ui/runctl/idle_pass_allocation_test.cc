@@ -8,8 +8,8 @@
 #include "session/click_session.h"
 #include "settings/run_journal.h"
 #include "support/allocation_counter.h"
-#include "support/fake_clock.h"
 #include "support/desktop/still_desktop.h"
+#include "support/fake_clock.h"
 #include "support/ui/runctl/fake_ports.h"
 #include "support/ui/runctl/slot_scheduler.h"
 #include "ui/runctl/run_control.h"
@@ -18,8 +18,8 @@ namespace varn::ui {
 namespace {
 
 using ::varn::testing::FakeClock;
-using ::varn::testing::StillDesktop;
 using ::varn::testing::SlotScheduler;
+using ::varn::testing::StillDesktop;
 
 TEST(IdlePassAllocationTest, IdlePassesAllocateNothing) {
   FakeClock clock;

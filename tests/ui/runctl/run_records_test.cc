@@ -12,8 +12,8 @@
 #include "core/file_io.h"
 #include "session/auto_name.h"
 #include "session/auto_retry.h"
-#include "support/fake_clock.h"
 #include "support/desktop/game_screen.h"
+#include "support/fake_clock.h"
 #include "support/ui/runctl/run_control_rig.h"
 
 namespace varn::ui {

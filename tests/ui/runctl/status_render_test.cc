@@ -9,8 +9,8 @@
 #include <string>
 
 #include "session/click_session.h"
-#include "support/fake_clock.h"
 #include "support/desktop/game_screen.h"
+#include "support/fake_clock.h"
 
 namespace varn::ui {
 namespace {

@@ -17,8 +17,8 @@
 #include "core/geometry.h"
 #include "desktop/screen_frame.h"
 #include "platform/sim/world.h"
-#include "settings/target.h"
 #include "reference/reference_renderer.h"
+#include "settings/target.h"
 
 namespace varn::test {
 
