@@ -4,45 +4,14 @@
 // nothing; the "allocs/tick" counter reports the heap allocations per tick.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "session/click_session.h"
+#include "support/allocation_counter.h"
 #include "support/desktop/still_desktop.h"
 #include "support/fake_clock.h"
 #include "support/session/patch_samples.h"
 
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// These replace the global allocation functions with counting ones over malloc and free; the
-// compiler cannot tell that every delete here frees what the matching new returned.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return ::operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+// Every allocation of the program counts, from its start to its end.
+const bool kCountingAllocations = (varn::testing::allocation_counter::counting = true);
 
 namespace varn {
 namespace {
@@ -70,7 +39,8 @@ void arm_handlers(ClickSession& session, StillDesktop& desktop, FakeClock& clock
 
 void report_allocations(benchmark::State& state, long before) {
   state.counters["allocs/tick"] = benchmark::Counter(
-      static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+      static_cast<double>(varn::testing::allocation_counter::allocations.load() - before),
+      benchmark::Counter::kAvgIterations);
 }
 
 // A permit run with both handlers armed, between two pairs: every step of the tick runs its test
@@ -86,7 +56,7 @@ void BM_TickNothingDue(benchmark::State& state) {
   session.auto_name->next = clock.now() + 3600;
   session.auto_retry->next = clock.now() + 3600;
   session.tick();
-  const long before = allocations.load();
+  const long before = varn::testing::allocation_counter::allocations.load();
   for (auto _ : state) {
     session.tick();
     clock.advance(1e-6);
@@ -110,7 +80,7 @@ void BM_TickDuringRun(benchmark::State& state) {
     session.tick();
     clock.advance(session.poll_delay_ms() / 1000.0 + 1e-9);
   }
-  const long before = allocations.load();
+  const long before = varn::testing::allocation_counter::allocations.load();
   const std::int64_t clicks = session.count;
   for (auto _ : state) {
     session.tick();

@@ -2,53 +2,18 @@
 // must not touch the heap. This binary counts global allocations while a test asks it to.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "session/click_session.h"
+#include "support/allocation_counter.h"
 #include "support/desktop/still_desktop.h"
 #include "support/fake_clock.h"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// These replace the global allocation functions with counting ones over malloc and free; the
-// compiler cannot tell that every delete here frees what the matching new returned.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-// The nothrow forms too (std::stable_sort's buffer uses them), so every delete below frees what
-// this file's new allocated.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return ::operator new(size, tag);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace varn {
 namespace {
 
 using ::varn::testing::FakeClock;
 using ::varn::testing::StillDesktop;
+using ::varn::testing::allocation_counter::allocations;
+using ::varn::testing::allocation_counter::counting;
 
 // The desktop's own work (system calls, a simulated screen) is not what these tests measure.
 constexpr WindowIdentity kGame = StillDesktop::kGame;
