@@ -71,10 +71,10 @@ void Style::layout(std::string_view style, const std::vector<LayoutNode>& nodes)
 
 void Style::element_create_image(std::string_view element, const Word& default_image,
                                  const std::vector<StateValue>& images) {
-  List spec{default_image};
+  List words{default_image};
   List pairs = state_values(images);
-  for (Word& w : pairs.items) spec.items.push_back(std::move(w));
-  tk_.call({"ttk::style", "element", "create", element, "image", spec});
+  for (Word& w : pairs.items) words.items.push_back(std::move(w));
+  tk_.call({"ttk::style", "element", "create", element, "image", words});
 }
 
 std::string Style::lookup(std::string_view style, std::string_view option,
