@@ -55,18 +55,12 @@ bool is_game_title(std::string_view title) {
   return false;
 }
 
-void PickupChatStarts::start_pickup() {
-  ClickSession& session = ports_.session;
+void PickupChatStarts::start_mode(const char* event, const std::function<void()>& start) {
   try {
     if (const std::string_view block = ports_.gate.run_block_reason(); !block.empty()) {
       throw ValueError(std::string(block));
     }
-    const ShortcutsInForce& in_force = ports_.control.state.shortcuts;
-    const PickupSettings checked = pickup_settings(
-        ports_.page.pickup_shortcut.get(), Json(ports_.page.pickup_rate.get()), in_force.actions);
-    const WindowIdentity front = game_in_front(ports_.desktop, kPickupFocusText);
-    if (session.active || ports_.setup.countdown_armed()) throw ValueError(kPickupBusyText);
-    session.start_pickup(target_of(ports_.desktop, front), Json(checked.rate));
+    start();
   } catch (const ValueError& refusal) {
     ports_.variables.set_text(StatusText::kHint, refusal.what());
     return;
@@ -75,16 +69,25 @@ void PickupChatStarts::start_pickup() {
     return;
   }
   ports_.control.start_heartbeat();
-  ports_.control.record_run("pickup_start");
-  ports_.variables.set_text(StatusText::kHint, session.reason);
+  ports_.control.record_run(event);
+  ports_.variables.set_text(StatusText::kHint, ports_.session.reason);
+}
+
+void PickupChatStarts::start_pickup() {
+  start_mode("pickup_start", [this] {
+    ClickSession& session = ports_.session;
+    const ShortcutsInForce& in_force = ports_.control.state.shortcuts;
+    const PickupSettings checked = pickup_settings(
+        ports_.page.pickup_shortcut.get(), Json(ports_.page.pickup_rate.get()), in_force.actions);
+    const WindowIdentity front = game_in_front(ports_.desktop, kPickupFocusText);
+    if (session.active || ports_.setup.countdown_armed()) throw ValueError(kPickupBusyText);
+    session.start_pickup(target_of(ports_.desktop, front), Json(checked.rate));
+  });
 }
 
 void PickupChatStarts::start_chat() {
-  ClickSession& session = ports_.session;
-  try {
-    if (const std::string_view block = ports_.gate.run_block_reason(); !block.empty()) {
-      throw ValueError(std::string(block));
-    }
+  start_mode("chat_start", [this] {
+    ClickSession& session = ports_.session;
     const ShortcutsInForce& in_force = ports_.control.state.shortcuts;
     if (!in_force.chat) throw ValueError(kChatNoToggleText);
     const std::vector<std::optional<Hotkey>> others{in_force.actions[0], in_force.actions[1],
@@ -95,16 +98,7 @@ void PickupChatStarts::start_chat() {
     const WindowIdentity front = game_in_front(ports_.desktop, kChatFocusText);
     if (session.active || ports_.setup.countdown_armed()) throw ValueError(kChatBusyText);
     session.start_chat(target_of(ports_.desktop, front), Json(checked.interval));
-  } catch (const ValueError& refusal) {
-    ports_.variables.set_text(StatusText::kHint, refusal.what());
-    return;
-  } catch (const OsError& failure) {
-    ports_.variables.set_text(StatusText::kHint, failure.what());
-    return;
-  }
-  ports_.control.start_heartbeat();
-  ports_.control.record_run("chat_start");
-  ports_.variables.set_text(StatusText::kHint, session.reason);
+  });
 }
 
 }  // namespace varn::ui

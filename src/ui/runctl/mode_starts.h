@@ -11,6 +11,8 @@
 // centre. It is never clicked.
 #pragma once
 
+#include <functional>
+
 #include "core/geometry.h"
 #include "desktop/desktop_api.h"
 #include "session/click_session.h"
@@ -54,6 +56,11 @@ class PickupChatStarts final : public ModeStarts {
   void start_chat() override;
 
  private:
+  // The frame both starts share: the run gate first, then `start` (which checks and starts the
+  // session); a value or OS error becomes the hint and nothing else happens; a start is recorded
+  // as `event` and shows the session's reason.
+  void start_mode(const char* event, const std::function<void()>& start);
+
   ModeStartPorts ports_;
 };
 
