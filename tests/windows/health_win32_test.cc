@@ -4,6 +4,7 @@
 // or out-of-range value does not.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@
 #include "health/process_info.h"
 #include "health/record.h"
 #include "support/stand_in.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 
 namespace varn {
 namespace {
@@ -36,6 +43,40 @@ TEST(RealHealthBindings, SampleMeasuresThisProcess) {
   EXPECT_GE(m["gdi_objects"], 0);
   EXPECT_GE(m["user_objects"], 0);
   EXPECT_EQ(m["threads"], live_program_threads());
+}
+
+// The counters are this process's own: they follow what it holds. Memory it touches shows in the
+// working set; kernel handles, GDI and USER objects it makes show in their counts, except where
+// Wine reports 0 for them before and after.
+TEST(RealHealthBindings, CountersFollowWhatThisProcessHolds) {
+  constexpr int kObjects = 40;
+  constexpr std::size_t kTouched = 64u << 20;
+  const Json before = resources();
+
+  std::vector<char> memory(kTouched, 1);  // written, so every page is in the working set
+  std::vector<HANDLE> events;
+  std::vector<HBRUSH> brushes;
+  std::vector<HMENU> menus;
+  for (int i = 0; i < kObjects; ++i) {
+    events.push_back(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    brushes.push_back(::CreateSolidBrush(RGB(i, 0, 0)));
+    menus.push_back(::CreateMenu());
+  }
+  const Json after = resources();
+  for (HANDLE e : events) ::CloseHandle(e);
+  for (HBRUSH b : brushes) ::DeleteObject(b);
+  for (HMENU m : menus) ::DestroyMenu(m);
+
+  EXPECT_GE(after["rss_bytes"].get<std::int64_t>() - before["rss_bytes"].get<std::int64_t>(),
+            static_cast<std::int64_t>(kTouched / 2))
+      << "touched " << memory.size() << " bytes";
+  EXPECT_GE(after["peak_rss_bytes"], after["rss_bytes"]);
+  for (const char* key : {"handles", "gdi_objects", "user_objects"}) {
+    const std::int64_t was = before[key].get<std::int64_t>();
+    const std::int64_t is = after[key].get<std::int64_t>();
+    if (was == 0 && is == 0) continue;  // not counted by Wine
+    EXPECT_GE(is - was, kObjects) << key << ": " << was << " before, " << is << " after";
+  }
 }
 
 TEST(RealHealthBindings, AnotherProgramIsAliveUntilItEnds) {

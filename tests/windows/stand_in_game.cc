@@ -1,8 +1,10 @@
 // The stand-in game: a Win32 program with one top-level window that plays MapleStory's window for
-// the Win32 tests. It paints a fixed layout (support/stand_in_protocol.h), has a child window, and
-// records every left-button, key and character message it receives into the tests' shared record.
+// the Win32 tests. It records every left-button, key and character message it receives into the
+// tests' shared record, and paints one of two parts (support/stand_in_protocol.h): a fixed layout
+// of blocks with a child window, or with "scene" the game's scene of a permit run, which also
+// answers that input (stand_in_scene.h).
 //
-//   varnlo_stand_in_game.exe <mapping name> <event name>
+//   varnlo_stand_in_game.exe <mapping name> <event name> [scene]
 //
 // It ends when its window is closed, or with exit code 2 when it cannot open the tests' record.
 #ifndef NOMINMAX
@@ -12,7 +14,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
+#include <memory>
 
+#include "stand_in_scene.h"
 #include "support/stand_in_protocol.h"
 
 namespace {
@@ -25,6 +30,8 @@ HANDLE changed = nullptr;
 HWND game = nullptr;
 HWND child = nullptr;
 int red_variant = 0;
+std::unique_ptr<varn::stand_in::SceneWindow> scene;  // the scene part; null for the blocks
+std::uint32_t order = 0;                             // of the last logged entry
 
 void publish() { ::SetEvent(changed); }
 
@@ -54,12 +61,29 @@ void store_geometry() {
 }
 
 template <class Entry>
-void append(std::atomic<std::uint32_t>& count, Entry* log, const Entry& entry) {
+void append(std::atomic<std::uint32_t>& count, Entry* log, Entry entry) {
   const std::uint32_t n = count.load(std::memory_order_relaxed);
   if (n >= static_cast<std::uint32_t>(si::kMaxEvents)) return;
+  entry.order = ++order;
   log[n] = entry;
   count.store(n + 1, std::memory_order_release);
   publish();
+}
+
+void append_char(std::uint16_t unit) {
+  const std::uint32_t n = record->chars.load(std::memory_order_relaxed);
+  if (n >= static_cast<std::uint32_t>(si::kMaxEvents)) return;
+  record->char_log[n] = unit;
+  record->char_order[n] = ++order;
+  record->chars.store(n + 1, std::memory_order_release);
+  publish();
+}
+
+void clear_logs() {
+  record->clicks.store(0, std::memory_order_release);
+  record->keys.store(0, std::memory_order_release);
+  record->chars.store(0, std::memory_order_release);
+  order = 0;
 }
 
 LRESULT CALLBACK child_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -79,6 +103,11 @@ LRESULT CALLBACK game_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(hwnd, &ps);
+      if (scene) {
+        scene->paint(dc);
+        ::EndPaint(hwnd, &ps);
+        return 0;
+      }
       fill(dc, 0, 0, si::kClientWidth, si::kClientHeight, si::kBackground);
       if (red_variant == 0) {
         fill(dc, si::kRedBlock);
@@ -94,7 +123,11 @@ LRESULT CALLBACK game_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     case WM_LBUTTONUP:
       append(record->clicks, record->click_log,
              si::Click{message, static_cast<std::int16_t>(LOWORD(lparam)),
-                       static_cast<std::int16_t>(HIWORD(lparam))});
+                       static_cast<std::int16_t>(HIWORD(lparam)), 0});
+      if (scene && message == WM_LBUTTONDOWN) {
+        scene->press(static_cast<std::int16_t>(LOWORD(lparam)),
+                     static_cast<std::int16_t>(HIWORD(lparam)));
+      }
       return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -103,16 +136,26 @@ LRESULT CALLBACK game_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
       append(record->keys, record->key_log,
              si::KeyEvent{message, static_cast<std::uint32_t>(wparam),
                           static_cast<std::uint32_t>((lparam >> 16) & 0xFF),
-                          static_cast<std::uint32_t>((lparam >> 24) & 1)});
+                          static_cast<std::uint32_t>((lparam >> 24) & 1), 0});
+      if (scene && message == WM_KEYDOWN) scene->key_down((lparam >> 16) & 0xFF);
       // Alt and F10 would otherwise start the menu loop and swallow the next keys.
       return 0;
     case WM_CHAR:
-      append(record->chars, record->char_log, static_cast<std::uint16_t>(wparam));
+      append_char(static_cast<std::uint16_t>(wparam));
+      if (scene) scene->character(static_cast<wchar_t>(wparam));
+      return 0;
+    case WM_TIMER:
+      if (scene) scene->timer(wparam);
       return 0;
     case si::kCmdReset:
-      record->clicks.store(0, std::memory_order_release);
-      record->keys.store(0, std::memory_order_release);
-      record->chars.store(0, std::memory_order_release);
+      clear_logs();
+      return 1;
+    case si::kCmdScene:
+      clear_logs();
+      if (scene) scene->start_over();
+      return 1;
+    case si::kCmdShow:
+      if (scene) scene->show(static_cast<std::uint32_t>(wparam));
       return 1;
     case si::kCmdRepaint:
       red_variant = static_cast<int>(wparam);
@@ -137,8 +180,9 @@ LRESULT CALLBACK game_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: varnlo_stand_in_game <mapping> <event>\n");
+  const bool scene_part = argc == 4 && std::wcscmp(argv[3], L"scene") == 0;
+  if (argc != 3 && !scene_part) {
+    std::fprintf(stderr, "usage: varnlo_stand_in_game <mapping> <event> [scene]\n");
     return 2;
   }
   HANDLE mapping = ::OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, argv[1]);
@@ -163,16 +207,22 @@ int wmain(int argc, wchar_t** argv) {
 
   // A captioned window, as the game's is: its outer rectangle is larger than its client area.
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT outer{0, 0, si::kClientWidth, si::kClientHeight};
+  const int width = scene_part ? si::kSceneWidth : si::kClientWidth;
+  const int height = scene_part ? si::kSceneHeight : si::kClientHeight;
+  RECT outer{0, 0, width, height};
   ::AdjustWindowRect(&outer, style, FALSE);
   game = ::CreateWindowExW(0, game_class.lpszClassName, si::kTitle, style, si::kWindowLeft,
                            si::kWindowTop, outer.right - outer.left, outer.bottom - outer.top,
                            nullptr, nullptr, instance, nullptr);
   if (game == nullptr) return 3;
-  child = ::CreateWindowExW(0, child_class.lpszClassName, L"", WS_CHILD | WS_VISIBLE,
-                            si::kChild.left, si::kChild.top, si::kChild.right - si::kChild.left,
-                            si::kChild.bottom - si::kChild.top, game, nullptr, instance, nullptr);
-  if (child == nullptr) return 3;
+  if (scene_part) {
+    scene = std::make_unique<varn::stand_in::SceneWindow>(record->scene, game, publish);
+  } else {
+    child = ::CreateWindowExW(0, child_class.lpszClassName, L"", WS_CHILD | WS_VISIBLE,
+                              si::kChild.left, si::kChild.top, si::kChild.right - si::kChild.left,
+                              si::kChild.bottom - si::kChild.top, game, nullptr, instance, nullptr);
+    if (child == nullptr) return 3;
+  }
   ::ShowWindow(game, SW_SHOWNORMAL);
   ::UpdateWindow(game);
   ::SetForegroundWindow(game);
@@ -189,6 +239,7 @@ int wmain(int argc, wchar_t** argv) {
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
+  scene.reset();
   ::UnmapViewOfFile(record);
   ::CloseHandle(mapping);
   ::CloseHandle(changed);

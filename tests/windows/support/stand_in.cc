@@ -37,8 +37,12 @@ void pump_messages() {
   }
 }
 
-StandIn::StandIn() {
-  const std::wstring suffix = std::to_wstring(::GetCurrentProcessId());
+StandIn::StandIn(Part part) {
+  // One record per stand-in, also when a test program starts several one after the other: a name
+  // still open elsewhere would hand back the old, filled mapping.
+  static int started = 0;
+  const std::wstring suffix =
+      std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++started);
   const std::wstring mapping_name = L"Local\\varnlo-stand-in-record-" + suffix;
   const std::wstring event_name = L"Local\\varnlo-stand-in-changed-" + suffix;
   HANDLE mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
@@ -55,6 +59,7 @@ StandIn::StandIn() {
   const std::wstring program = own_folder() + L"varnlo_stand_in_game.exe";
   std::wstring command_line =
       L"\"" + program + L"\" \"" + mapping_name + L"\" \"" + event_name + L"\"";
+  if (part == Part::kScene) command_line += L" scene";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};

@@ -18,13 +18,19 @@ namespace varn::testing {
 
 class StandIn {
  public:
+  // Which part the stand-in plays (stand_in_protocol.h): the desktop tests' blocks, or the scene
+  // of a permit run.
+  enum class Part { kBlocks, kScene };
+
   // Starts the program and waits until its window is up; throws std::runtime_error otherwise.
-  StandIn();
+  explicit StandIn(Part part = Part::kBlocks);
   ~StandIn();
   StandIn(const StandIn&) = delete;
   StandIn& operator=(const StandIn&) = delete;
 
   const stand_in::Record& record() const { return *record_; }
+  // The part of the record the tests write (the scene's script, before kCmdScene).
+  stand_in::Scene& scene() { return record_->scene; }
   std::uintptr_t window() const { return record_->window; }
   std::uintptr_t child() const { return record_->child; }
   std::uint32_t pid() const { return record_->pid; }
