@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "core/clock.h"
 #include "desktop/desktop.h"
+#include "recognition/patch_compare.h"
 #include "reference/reference_renderer.h"
 #include "session/auto_name.h"
 #include "session/auto_retry.h"
@@ -80,12 +82,15 @@ class Win32WholeRun : public ::testing::Test {
     scene.script_length = static_cast<std::uint32_t>(script.size());
     for (std::size_t i = 0; i < script.size(); ++i) scene.script[i] = script[i];
     game().command(si::kCmdScene);
-    ASSERT_TRUE(screen_shows_scene());
     ASSERT_TRUE(desktop_.activate(id()) ||
                 game().wait_until([&] { return desktop_.foreground() == id(); }));
     game().command(si::kCmdGeometry);
+    ASSERT_TRUE(screen_shows_scene());
     name_cal_ = calibrate(si::kShowsName, ShopDialog::kName);
     retry_cal_ = calibrate(si::kShowsPopup, ShopDialog::kRetry);
+    // The two captures tell the dialogs apart, both ways.
+    ASSERT_FALSE(patch_match(name_cal_.sample, retry_cal_.sample));
+    ASSERT_FALSE(patch_match(retry_cal_.sample, name_cal_.sample));
     target_.emplace(id(), game().client_point(si::kPermitX, si::kPermitY),
                     desktop_.rect(game().window()));
   }
@@ -127,15 +132,21 @@ class Win32WholeRun : public ::testing::Test {
   // The window's poll loop on the real clock: tick, then wait the session's poll delay; for at
   // most `seconds`, or until the run has ended (then true).
   bool run_for(double seconds) {
+    run_until([] { return false; }, seconds);
+    return !session_.active;
+  }
+
+  // The same loop, also ended once `done` answers true; true when it has.
+  bool run_until(const std::function<bool()>& done, double seconds) {
     const double until = clock_() + seconds;
-    while (session_.active && clock_() < until) {
+    while (session_.active && clock_() < until && !done()) {
       session_.tick();
       if (reasons_.empty() || reasons_.back() != session_.reason) {
         reasons_.push_back(session_.reason);
       }
       wait_ms(static_cast<unsigned>(session_.poll_delay_ms()));
     }
-    return !session_.active;
+    return done();
   }
 
   void wait_ms(unsigned ms) {
@@ -166,7 +177,7 @@ StandIn* Win32WholeRun::game_ = nullptr;
 // Double-clicks on the permit, the failure popup dismissed once, the name typed into the dialog
 // and confirmed, the own store seen twice; then nothing more goes out.
 TEST_F(Win32WholeRun, PermitRunThroughThePopupToTheStore) {
-  begin({si::kFailurePopup, si::kNameDialog});
+  ASSERT_NO_FATAL_FAILURE(begin({si::kFailurePopup, si::kNameDialog}));
   start();
   ASSERT_TRUE(run_for(20)) << "last status: " << session_.reason;
 
@@ -202,11 +213,11 @@ TEST_F(Win32WholeRun, PermitRunThroughThePopupToTheStore) {
 // The emergency chord held while the permit is being double-clicked: the run stops with the
 // player's reason, and the game receives nothing after the chord.
 TEST_F(Win32WholeRun, EmergencyChordStopsWithNothingMoreSent) {
-  begin({});
+  ASSERT_NO_FATAL_FAILURE(begin({}));
   start();
-  ASSERT_FALSE(run_for(0.6));
-  ASSERT_GE(game().scene().double_clicks.load(), 1u)
-      << "status: " << session_.reason << "; presses logged: " << game().record().clicks.load()
+  // A few pairs on the permit first.
+  ASSERT_TRUE(run_until([&] { return game().scene().double_clicks.load() >= 2; }, 10))
+      << "status: " << session_.reason << "; presses: " << game().record().clicks.load() / 2
       << ", stray: " << game().scene().stray_clicks.load();
 
   const si::Record& r = game().record();
