@@ -6,31 +6,27 @@
 
 #include "reference/frame_paint.h"
 #include "reference/reference_renderer.h"
+#include "support/session/permit_scene.h"
 
 namespace varn::stand_in {
 namespace {
 
 using reference::ShopDialog;
 
-// The inventory around the permit, client coordinates.
-constexpr PanelBox kInventory{560, 380, 220, 200};
-constexpr PanelBox kInventoryTabs{560, 380, 220, 18};
-constexpr PanelBox kCashTab{668, 382, 40, 14};
-constexpr PanelBox kPermitIcon{kPermitX - kPermitHalf, kPermitY - kPermitHalf, 2 * kPermitHalf,
-                               2 * kPermitHalf};
-
-constexpr Rgb kMarketFloor{24, 28, 36};
-constexpr Rgb kInventoryGrey{80, 80, 88};
-constexpr Rgb kTabGrey{60, 60, 66};
-constexpr Rgb kCashTabLit{150, 150, 158};
-constexpr Rgb kPermitPurple{150, 60, 160};
-
-// Half sizes of the click targets around their points: the OK buttons (57 x 26) and the name
-// field (195 x 22).
-constexpr int kButtonHalfWidth = 28;
-constexpr int kButtonHalfHeight = 13;
-constexpr int kFieldHalfWidth = 97;
-constexpr int kFieldHalfHeight = 11;
+// The scene's layout, colours and click targets, shared with the simulated game (client
+// coordinates here).
+namespace scene = testing::permit_scene;
+using scene::kButtonHalfHeight;
+using scene::kButtonHalfWidth;
+using scene::kFieldHalfHeight;
+using scene::kFieldHalfWidth;
+using scene::kPermitIcon;
+static_assert(kSceneWidth == scene::kWidth && kSceneHeight == scene::kHeight);
+static_assert(kPermitX == kPermitIcon.left + kPermitIcon.width / 2 &&
+              kPermitY == kPermitIcon.top + kPermitIcon.height / 2 &&
+              kPermitHalf * 2 == kPermitIcon.width && kPermitIcon.width == kPermitIcon.height);
+static_assert(kDialogLeft == scene::kDialogAt.x && kDialogTop == scene::kDialogAt.y);
+static_assert(kStoreLeft == scene::kStoreAt.x && kStoreTop == scene::kStoreAt.y);
 
 constexpr unsigned kEnterScan = 28;
 
@@ -183,11 +179,8 @@ void SceneWindow::submit_name() {
 }
 
 void SceneWindow::redraw() {
-  frame_ = reference::blank_frame(kSceneWidth, kSceneHeight, kMarketFloor);
-  reference::fill(frame_, kInventory, kInventoryGrey);
-  reference::fill(frame_, kInventoryTabs, kTabGrey);
-  reference::fill(frame_, kCashTab, kCashTabLit);
-  reference::fill(frame_, kPermitIcon, kPermitPurple);
+  frame_ = reference::blank_frame(kSceneWidth, kSceneHeight);
+  scene::paint_floor(frame_);
   if ((showing_ & kShowsStore) != 0) {
     reference::render_owner_store(reference::OwnerStore::kFirst, 1.0, {kStoreLeft, kStoreTop},
                                   frame_);

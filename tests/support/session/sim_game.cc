@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "reference/frame_paint.h"
+#include "support/session/permit_scene.h"
 
 namespace varn::testing {
 namespace {
@@ -12,26 +13,14 @@ namespace {
 using reference::OwnerStore;
 using reference::ShopDialog;
 
-// Window-relative places of the scene, 800 x 600.
-constexpr Point kDialogAt{141, 150};  // both dialogs, centred where the game puts them
-constexpr Point kStoreAt{40, 60};     // the own store window, 260 x 200
-constexpr PanelBox kInventory{560, 380, 220, 200};
-constexpr PanelBox kInventoryTabs{560, 380, 220, 18};
-constexpr PanelBox kCashTab{668, 382, 40, 14};
-constexpr PanelBox kPermitIcon{604, 424, 32, 32};
-
-constexpr Rgb kBackground{24, 28, 36};
-constexpr Rgb kInventoryGrey{80, 80, 88};
-constexpr Rgb kTabGrey{60, 60, 66};
-constexpr Rgb kCashTabLit{150, 150, 158};
-constexpr Rgb kPermitPurple{150, 60, 160};
-
-// Half sizes of the click targets around their points: the OK buttons (57 x 26) and the name
-// field (195 x 22).
-constexpr int kButtonHalfWidth = 28;
-constexpr int kButtonHalfHeight = 13;
-constexpr int kFieldHalfWidth = 97;
-constexpr int kFieldHalfHeight = 11;
+// Window-relative places of the scene (800 x 600), its colours and click targets.
+using permit_scene::kButtonHalfHeight;
+using permit_scene::kButtonHalfWidth;
+using permit_scene::kDialogAt;
+using permit_scene::kFieldHalfHeight;
+using permit_scene::kFieldHalfWidth;
+using permit_scene::kPermitIcon;
+using permit_scene::kStoreAt;
 
 constexpr int kEnterScan = 28;
 
@@ -272,11 +261,8 @@ void SimGame::confirm_name() {
 }
 
 void SimGame::paint(sim::Surface& content) const {
-  ScreenFrame frame = reference::blank_frame(content.width, content.height, kBackground);
-  reference::fill(frame, kInventory, kInventoryGrey);
-  reference::fill(frame, kInventoryTabs, kTabGrey);
-  reference::fill(frame, kCashTab, kCashTabLit);
-  reference::fill(frame, kPermitIcon, kPermitPurple);
+  ScreenFrame frame = reference::blank_frame(content.width, content.height);
+  permit_scene::paint_floor(frame);
   if (store_open_) {
     reference::render_owner_store(reference::OwnerStore::kFirst, 1.0, kStoreAt, frame);
   }
