@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/file_io.h"
 #include "health/metrics.h"
+#include "health/monitor.h"
 #include "health/process_info.h"
 #include "health/record.h"
 #include "support/stand_in.h"
@@ -77,6 +81,33 @@ TEST(RealHealthBindings, CountersFollowWhatThisProcessHolds) {
     if (was == 0 && is == 0) continue;  // not counted by Wine
     EXPECT_GE(is - was, kObjects) << key << ": " << was << " before, " << is << " after";
   }
+}
+
+// The monitor as the program makes it (its default collaborators) samples through the same
+// bindings: its first watchdog step publishes this process's counters, takes the RSS baseline from
+// them, and the health record and the health file carry them.
+TEST(RealHealthBindings, MonitorSamplesThroughTheRealBindings) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("varnlo-health-win32-" + std::to_string(current_process_id()));
+  std::filesystem::remove_all(folder);
+  {
+    HealthMonitor monitor(folder, [](const Json&) { return true; });
+    monitor.bind(Json{{"event", "start"}}, "win32-health-test");
+    monitor.tick();
+    const Json metrics = *monitor.state().metrics.load();
+    EXPECT_GT(metrics["rss_bytes"], 0);
+    EXPECT_EQ(metrics["baseline_rss_bytes"], metrics["rss_bytes"]);
+    EXPECT_GT(metrics["system_total_bytes"], 0);
+    EXPECT_GT(monitor.snapshot()["rss_bytes"], 0);
+    const std::optional<Json> file = read_json_file(monitor.path(), 1 << 20);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_NE(file->dump().find("\"baseline_rss_bytes\":" + metrics["rss_bytes"].dump()),
+              std::string::npos)
+        << file->dump();
+    monitor.close();
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(RealHealthBindings, AnotherProgramIsAliveUntilItEnds) {
