@@ -353,9 +353,17 @@ TEST_F(Win32Desktop, ClosureCaptureReadsFreshPixelsOnItsOwnThread) {
   const ScreenFrame first = capture->read();
   EXPECT_TRUE(all_pixels(first, 0, 0, red.width(), red.height(), rgb(si::kRedBlock)));
 
+  // Wine puts a window's painting on the screen a moment after the painting thread goes idle,
+  // which may be after the command has returned: the test waits until the screen shows it.
+  auto screen_shows = [&](Rgb colour) {
+    return game().wait_until(
+        [&] { return desktop_.region(red.left, red.top, 1, 1).pixel(0, 0) == colour; });
+  };
   game().command(si::kCmdRepaint, 1);
+  ASSERT_TRUE(screen_shows(rgb(si::kRedBlockAlternate)));
   const ScreenFrame second = capture->read();
   game().command(si::kCmdRepaint, 0);
+  ASSERT_TRUE(screen_shows(rgb(si::kRedBlock)));
   EXPECT_TRUE(all_pixels(second, 0, 0, red.width(), red.height(), rgb(si::kRedBlockAlternate)));
   EXPECT_TRUE(all_pixels(first, 0, 0, red.width(), red.height(), rgb(si::kRedBlock)));
 
