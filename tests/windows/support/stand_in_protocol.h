@@ -10,7 +10,7 @@
 // event, so a test waits on the event until a count reaches what it sent.
 //
 //   Record& r = ...;                       // the mapped view
-//   std::uint32_t presses = r.clicks.load(std::memory_order_acquire);
+//   std::uint32_t buttons = r.clicks.load(std::memory_order_acquire);  // downs and ups
 //   ::SendMessageW(game, kCmdReset, 0, 0); // every count back to 0, synchronously
 #pragma once
 
