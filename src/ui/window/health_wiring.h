@@ -12,7 +12,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "health/hooks.h"
 #include "health/reporter.h"
@@ -38,13 +40,15 @@ class ReporterPort final : public DiagnosticsReporterPort {
   std::unique_ptr<DiagnosticReporter> reporter_;
 };
 
-// The certificates diagnostics posts trust: the file the certificate set-up named for this
-// process in SSL_CERT_FILE (a compiled release's own bundle, which its update connections use
-// too); empty when none is named, and then a post fails like an update connection without one.
-std::filesystem::path diagnostics_ca_file();
+// The certificates diagnostics posts trust: the ones update connections trust. A compiled
+// release (a platform target) trusts the bundle its certificate set-up named in SSL_CERT_FILE
+// (`named`); any other build the build setting's CA file. Empty when there is none, and then every
+// post fails like an update connection without one.
+std::filesystem::path diagnostics_ca_file(std::string_view target, std::string_view build_ca_file,
+                                          const std::optional<std::string>& named);
 
 // The program's reporter for `installation_id`: the default transport to
-// build::DIAGNOSTICS_URL with diagnostics_ca_file(), posting build::VERSION.
+// build::DIAGNOSTICS_URL with this build's diagnostics_ca_file, posting build::VERSION.
 std::unique_ptr<DiagnosticsReporterPort> make_program_reporter(const std::string& installation_id);
 
 }  // namespace varn::ui
