@@ -56,8 +56,6 @@ namespace varn::ui {
 inline constexpr int kLabelWrapLength = 530;
 inline constexpr const char* kSettingsHintText =
     "Settings restore after updates. Changes save automatically.";
-inline constexpr const char* kCloseRefusedText = "Update in progress. Wait before closing.";
-inline constexpr const char* kAppClosedText = "App closed by user.";
 // The timers construction arms, milliseconds (the debounced save's is kSettingsSaveDelayMs; the
 // update pump's is run control's kUpdatePumpDelayMs).
 inline constexpr int kFirstUpdateCheckDelayMs = 1500;
