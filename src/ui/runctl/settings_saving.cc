@@ -72,6 +72,7 @@ bool SettingsSaver::save_settings() {
     write_break_config(ports_.break_settings_path, read_break_settings(ports_.pacing));
   });
   if (ports_.save_loop_settings) save_group(errors, "Relisting: ", ports_.save_loop_settings);
+  if (ports_.after_save) ports_.after_save();
 
   if (errors.empty()) {
     ports_.settings_hint.set(kSettingsSavedText);

@@ -54,6 +54,9 @@ struct SettingsSaverPorts {
   // Writes the relisting settings from the Home page (its sentences as ValueError); empty while
   // the window holds no relisting settings, and then that group is not attempted.
   std::function<void()> save_loop_settings;
+  // Runs on every save after the groups, whatever they gave (the window stores its installation
+  // identifier there once); empty: nothing.
+  std::function<void()> after_save;
 };
 
 class SettingsSaver {

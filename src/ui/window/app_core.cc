@@ -10,6 +10,7 @@
 #include "desktop/desktop.h"
 #include "settings/preferences.h"
 #include "settings/shortcut_file.h"
+#include "ui/window/health_wiring.h"
 #include "ui/window/window_geometry.h"
 #include "varnlo/build_info.h"
 
@@ -38,6 +39,7 @@ AppServices AppServices::defaults() {
   services.native_target = build::TARGET;
   services.clock = monotonic_clock();
   services.new_installation_id = random_uuid_hex;
+  services.make_diagnostics = make_program_reporter;
   return services;
 }
 

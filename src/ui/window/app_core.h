@@ -54,8 +54,7 @@ inline constexpr double kFirstUpdateCheckDelay = 1.5;
 struct AppState : UpdateState {
   SetupState setup;  // loop_config: read from the relisting settings file
   RunState run;
-  TimerId pending = 0;     // the armed countdown's next step
-  TimerId save_timer = 0;  // the debounced settings save
+  TimerId pending = 0;  // the armed countdown's next step
 };
 
 // The initial values of the Tk variables the construction makes from the settings it read.

@@ -59,8 +59,9 @@ struct AppServices {
   // A new installation identifier, for a missing or damaged file. Empty: random_uuid_hex.
   NewInstallationId new_installation_id;
 
-  // The program's own: the real Desktop, no reporter yet, no compiled-release settings, this
-  // build's version and target, the steady clock, random identifiers.
+  // The program's own: the real Desktop, the diagnostics reporter of the build's endpoint
+  // (make_program_reporter), no compiled-release settings, this build's version and target, the
+  // steady clock, random identifiers.
   static AppServices defaults();
 };
 

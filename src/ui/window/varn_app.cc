@@ -9,6 +9,7 @@
 #include "ui/tk/tcl_error.h"
 #include "ui/window/pages.h"
 #include "ui/window/scroll_steps.h"
+#include "ui/window/settings_operations.h"
 #include "ui/window/window_geometry.h"
 #include "ui/window/window_ports.h"
 
@@ -136,7 +137,7 @@ void VarnApp::teardown() noexcept {
   if (run_control) timers.cancel(run_control->state.timer);
   timers.cancel(update_timer);
   timers.cancel(check_timer);
-  timers.cancel(core.state.save_timer);
+  // The debounced save's timer goes with its saver (settings_ops), which cancels it.
   core.on_session_stop = nullptr;
   try {
     for (std::size_t i = 1; i <= kSidebarOrder.size(); ++i) {

@@ -56,8 +56,6 @@ namespace varn::ui {
 inline constexpr int kLabelWrapLength = 530;
 inline constexpr const char* kSettingsHintText =
     "Settings restore after updates. Changes save automatically.";
-inline constexpr const char* kCloseRefusedText = "Update in progress. Wait before closing.";
-inline constexpr const char* kAppClosedText = "App closed by user.";
 // The timers construction arms, milliseconds (the debounced save's is kSettingsSaveDelayMs; the
 // update pump's is run control's kUpdatePumpDelayMs).
 inline constexpr int kFirstUpdateCheckDelayMs = 1500;
@@ -81,6 +79,7 @@ inline constexpr const char* kFooterNote =
 
 class VarnApp;
 struct WindowPorts;
+struct SettingsOperations;
 // Makes the window's operations once the window's fields exist (during construction, before
 // anything calls one); empty: ProgramOperations.
 using OperationsFactory = std::function<std::unique_ptr<WindowOperations>(VarnApp&)>;
@@ -149,16 +148,22 @@ class VarnApp {
   void arm(const std::string& action, std::optional<int> countdown_seconds = std::nullopt);
   // Run control's stop: ends a run and an armed countdown and rewrites the status lines.
   void stop();
-  // The write traces' save: restarts the 500 ms timer of the settings save (save_timer) and shows
-  // "Settings changed; saving..." in settings_hint.
+  // The write traces' save: restarts the 500 ms timer of the settings save (the saver's) and
+  // shows "Settings changed; saving..." in settings_hint.
   void schedule_settings_save();
-  // Writes the shortcut summary into active_hotkeys and, once the relisting panel exists, the
-  // shortcut into the loop start button's text.
+  // Writes the shortcut summary into active_hotkeys and the shortcut into the loop start button's
+  // text (run control's ShortcutSettings).
   void refresh_hotkey_label();
-  // The window-manager close. While an update installs only the hint changes and the window stays
-  // open; otherwise the settings are saved, the run ends, the health monitor and the reporter
-  // close, every timer is cancelled and the root is destroyed.
+  // The window-manager close (WindowClose). While an update installs only the hint changes and
+  // the window stays open; otherwise the settings are saved, the run ends, the health monitor and
+  // the reporter close, every timer is cancelled and the root is destroyed, each step guarded.
   void close();
+
+  // The update side as the close sees it: whether an update installs, and the pending update
+  // pump pass and first update check (0: none).
+  bool update_busy() const { return core.state.update_busy; }
+  TimerId pending_update_timer() const { return update_timer; }
+  TimerId pending_check_timer() const { return check_timer; }
 
   // The window's variable named like a preference key; std::out_of_range for another key.
   tk::Variable& preference_variable(std::string_view key);
@@ -245,6 +250,8 @@ class VarnApp {
   // The setup flows and run control; made once every page exists.
   std::unique_ptr<SetupFlows> flows;
   std::unique_ptr<RunControl> run_control;
+  // Run control's settings operations and the close; made right after run control.
+  std::unique_ptr<SettingsOperations> settings_ops;
 
   // The shell.
   Registry<tk::Widget> capture_badges;   // "permit", "name", "retry"

@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "core/number_text.h"
+#include "health/diagnostic_code.h"
 #include "health/ids.h"
 #include "settings/constants.h"
 #include "ui/runctl/pacing_settings.h"
 #include "ui/tk/look.h"
 #include "ui/window/pages.h"
+#include "ui/window/settings_operations.h"
 #include "ui/window/varn_app.h"
 #include "ui/window/window_ports.h"
 
@@ -318,7 +320,7 @@ void VarnApp::build_shortcuts_page() {
                       {{"-text", "Apply & save shortcuts"},
                        {"-command", tk::Command([this] { operations_->apply_hotkeys(); })}}),
        {"-anchor", "w", "-pady", 14});
-  refresh_hotkey_label();
+  // The summary is written once run control's shortcut settings exist.
   pack(settings.child("ttk::label", {{"-textvariable", active_hotkeys}, {"-wraplength", 640}}),
        {"-anchor", "w", "-pady", 8});
   pack(settings.child("ttk::label",
@@ -389,20 +391,7 @@ const ShortcutsInForce& VarnApp::shortcuts_in_force() const {
   return run_control ? run_control->state.shortcuts : core.state.run.shortcuts;
 }
 
-void VarnApp::refresh_hotkey_label() {
-  const ShortcutsInForce& shortcuts = shortcuts_in_force();
-  std::string summary = "Start / stop: " + shortcuts.actions[0].label +
-                        "\nEmergency stop: " + shortcuts.actions[1].label +
-                        "\nClose & reopen: " + shortcuts.actions[2].label +
-                        " (game focused; no countdown)";
-  // The relisting loop always has a shortcut.
-  summary += "\nRelisting loop / stop: " + shortcuts.loop.label + " (game focused; 5s countdown)";
-  if (!loop_start_button.path().empty()) {
-    loop_start_button.configure({{"-text", std::string(kLoopStartPrefix) + shortcuts.loop.label}});
-  }
-  if (shortcuts.chat) summary += "\nChat repeat / stop: " + shortcuts.chat->label;
-  active_hotkeys.set(summary);
-}
+void VarnApp::refresh_hotkey_label() { settings_ops->shortcuts.refresh_hotkey_label(); }
 
 // --- Pacing -----------------------------------------------------------------------------------
 
@@ -619,8 +608,7 @@ void VarnApp::build_flows_and_run_control() {
   if (core.diagnostics) link.sink = &p.diagnostics;
   link.health = &p.diagnostics;
   link.installation_id = core.installation->value();
-  // The reason codes belong to the health layer's reporter; until it provides them, building a
-  // diagnostic run event fails and the event is dropped.
+  link.code = [](std::string_view reason) { return std::string(diagnostic_code(reason)); };
   link.new_id = random_uuid_hex;
   run_control =
       std::make_unique<RunControl>(RunControlPorts{.scheduler = timers,
@@ -637,6 +625,8 @@ void VarnApp::build_flows_and_run_control() {
   core.on_session_stop = [this](const std::string& reason) {
     run_control->record_session_stop(reason);
   };
+  settings_ops = std::make_unique<SettingsOperations>(*this, p);
+  refresh_hotkey_label();
   p.inputs.mark_built();
 }
 
@@ -686,35 +676,8 @@ void VarnApp::finish_construction() {
   operations_->start_health();
 }
 
-void VarnApp::schedule_settings_save() {
-  timers.cancel(core.state.save_timer);
-  settings_hint.set(kSettingsChangedText);
-  core.state.save_timer = timers.after(kSettingsSaveDelayMs, [this] {
-    core.state.save_timer = 0;
-    operations_->save_settings();
-  });
-}
+void VarnApp::schedule_settings_save() { settings_ops->saver.schedule_settings_save(); }
 
-void VarnApp::close() {
-  if (core.state.update_busy) {
-    hint.set(kCloseRefusedText);
-    return;
-  }
-  // The save runs now, not 500 ms from now.
-  timers.cancel(core.state.save_timer);
-  core.state.save_timer = 0;
-  operations_->save_settings();
-  core.session->stop(kAppClosedText);
-  operations_->close_health();
-  if (core.diagnostics) core.diagnostics->close();
-  stop();
-  timers.cancel(run_control->state.timer);
-  run_control->state.timer = 0;
-  timers.cancel(update_timer);
-  update_timer = 0;
-  timers.cancel(check_timer);
-  check_timer = 0;
-  tk.call({"destroy", root});
-}
+void VarnApp::close() { settings_ops->closer.close(); }
 
 }  // namespace varn::ui

@@ -104,30 +104,35 @@ class RecordingOperations final : public WindowOperations {
 class VarnApp;
 
 // The program's operations: arming, the Start shortcut's start and the application-error hook run
-// the setup flows; every operation not built yet is only noted in `unbuilt`, like
-// RecordingOperations.
+// the setup flows; the shortcut, pickup, chat, pacing and settings saves and the pickup and chat
+// starts run run control's settings operations (settings_operations.h); the health hooks, start and
+// close run the window's health monitor. The update operations and the run gate are not built
+// yet: they are only noted in `unbuilt`, like RecordingOperations.
 class ProgramOperations final : public WindowOperations {
  public:
   explicit ProgramOperations(VarnApp& app) : app_(app) {}
   void arm(std::string_view action, std::optional<int> countdown_seconds) override;
   void start() override;
   void health_ui_error() override;
-  void record_hotkey(int index) override { unbuilt.record_hotkey(index); }
-  void apply_hotkeys() override { unbuilt.apply_hotkeys(); }
-  void save_pickup() override { unbuilt.save_pickup(); }
-  void save_chat() override { unbuilt.save_chat(); }
-  void save_break_settings() override { unbuilt.save_break_settings(); }
-  void save_settings() override { unbuilt.save_settings(); }
+  void record_hotkey(int index) override;
+  void apply_hotkeys() override;
+  void save_pickup() override;
+  void save_chat() override;
+  void save_break_settings() override;
+  void save_settings() override;
   std::string run_block_reason() override { return unbuilt.run_block_reason(); }
-  void start_pickup() override { unbuilt.start_pickup(); }
-  void start_chat() override { unbuilt.start_chat(); }
+  void start_pickup() override;
+  void start_chat() override;
   void poll_updates() override { unbuilt.poll_updates(); }
   void check_for_updates() override { unbuilt.check_for_updates(); }
   void install_update() override { unbuilt.install_update(); }
   void restart() override { unbuilt.restart(); }
-  void install_health_hooks() override { unbuilt.install_health_hooks(); }
-  void start_health() override { unbuilt.start_health(); }
-  void close_health() override { unbuilt.close_health(); }
+  // The monitor's hooks in front of the terminate handler, the program threads' handler and the
+  // interpreter's callback-error chain, where the setup flows' application-error hook runs
+  // between the monitor's record and the handler behind it.
+  void install_health_hooks() override;
+  void start_health() override;
+  void close_health() override;
 
   RecordingOperations unbuilt;
 

@@ -10,16 +10,6 @@ namespace varn::ui {
 
 namespace {
 
-// Runs a Tk step, turning a Tcl failure into the ports' TkError.
-template <class F>
-auto on_tk(F&& step) -> decltype(step()) {
-  try {
-    return step();
-  } catch (const tk::TclError& error) {
-    throw TkError(error.what());
-  }
-}
-
 void set_widget_state(const tk::Widget& widget, WidgetState state) {
   on_tk([&] { widget.configure({{"-state", widget_state_name(state)}}); });
 }

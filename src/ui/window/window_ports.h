@@ -11,16 +11,28 @@
 #include <vector>
 
 #include "settings/target.h"
+#include "ui/ports/controls.h"
 #include "ui/ports/variables.h"
 #include "ui/runctl/pacing_settings.h"
 #include "ui/runctl/ports.h"
 #include "ui/setup/dependent_controls.h"
 #include "ui/setup/indicator_view.h"
+#include "ui/tk/tcl_error.h"
 #include "ui/tk/variable.h"
 
 namespace varn::ui {
 
 class VarnApp;
+
+// Runs a Tk step, turning a Tcl failure into the ports' TkError.
+template <class F>
+auto on_tk(F&& step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const tk::TclError& error) {
+    throw TkError(error.what());
+  }
+}
 
 class TkStringVariable final : public StringVariable {
  public:
@@ -113,6 +125,9 @@ class WindowSetupServices final : public SetupServices {
   VarnApp& app_;
 };
 
+// The run gate, and run control's ModeStarts: the pickup and chat starts go through the window's
+// operations (PickupChatStarts in the program). The starts need run control and run control needs
+// its ModeStarts when it is made, so this forwarder stands between them.
 class WindowGate final : public RunGate, public ModeStarts {
  public:
   explicit WindowGate(VarnApp& app) : app_(app) {}

@@ -41,7 +41,8 @@ class SettingsSavingTest : public ::testing::Test {
             pacing.variables(),
             folder / "Varnlo Preferences.json",
             folder / "Varnlo Breaks.json",
-            std::move(save_loop)};
+            std::move(save_loop),
+            [this] { ++after_saves; }};
   }
 
   TempDir folder;
@@ -50,6 +51,7 @@ class SettingsSavingTest : public ::testing::Test {
   PreferencesPage preferences;
   PacingPage pacing;
   int loop_saves = 0;
+  int after_saves = 0;
   std::function<void()> loop_failure;  // may throw
   SettingsSaver saver{ports([this] {
     ++loop_saves;
@@ -130,11 +132,13 @@ TEST_F(SettingsSavingTest, FailedGroupsAreJoinedAndTheOthersStillWritten) {
     pacing = PacingPage();
     loop_failure = nullptr;
     loop_saves = 0;
+    after_saves = 0;
     c.arrange(*this);
 
     EXPECT_FALSE(one.save_settings()) << c.name;
     EXPECT_EQ(hint.value, c.hint) << c.name;
-    EXPECT_EQ(loop_saves, 1) << c.name;  // relisting is attempted whatever failed before it
+    EXPECT_EQ(loop_saves, 1) << c.name;   // relisting is attempted whatever failed before it
+    EXPECT_EQ(after_saves, 1) << c.name;  // and so is the after-save step
     const bool clicker_failed = std::string(c.hint).find("Clicker: ") != std::string::npos;
     const bool pacing_failed = std::string(c.hint).find("Pacing: ") != std::string::npos;
     EXPECT_NE(std::filesystem::exists(fresh / "Varnlo Preferences.json"), clicker_failed) << c.name;
@@ -154,7 +158,8 @@ TEST_F(SettingsSavingTest, TkErrorsFailTheirGroupOtherErrorsLeave) {
                             pacing.variables(),
                             folder / "Varnlo Preferences.json",
                             folder / "Varnlo Breaks.json",
-                            {}});  // no relisting settings: two groups only
+                            {},  // no relisting settings: two groups only
+                            {}});
   EXPECT_FALSE(tk_failing.save_settings());
   EXPECT_EQ(hint.value, "Not saved: Clicker: expected boolean value but got \"maybe\"");
   EXPECT_TRUE(std::filesystem::exists(folder / "Varnlo Breaks.json"));

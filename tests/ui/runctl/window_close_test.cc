@@ -79,9 +79,14 @@ class WindowCloseTest : public ::testing::Test {
   PreferencesPage preferences;
   PacingPage pacing;
   std::function<void()> save_loop = [] {};
-  SettingsSaver saver{{rig.scheduler, settings_hint, preferences.variables(), pacing.variables(),
-                       rig.folder / "Varnlo Preferences.json", rig.folder / "Varnlo Breaks.json",
-                       [this] { save_loop(); }}};
+  SettingsSaver saver{{rig.scheduler,
+                       settings_hint,
+                       preferences.variables(),
+                       pacing.variables(),
+                       rig.folder / "Varnlo Preferences.json",
+                       rig.folder / "Varnlo Breaks.json",
+                       [this] { save_loop(); },
+                       {}}};
   FakeCloseServices services;
   WindowClose closer{{rig.control, rig.session, rig.scheduler, rig.variables, saver, services}};
 };

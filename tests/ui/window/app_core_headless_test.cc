@@ -110,7 +110,6 @@ TEST_F(AppCoreTest, AnEmptyFolderGivesEveryDefaultAndWritesNothing) {
   EXPECT_EQ(s.setup, SetupState{});  // no captures; the default relisting record
   EXPECT_EQ(core.health->folder(), dir.path() / "Varnlo Health");
   EXPECT_EQ(s.pending, 0u);
-  EXPECT_EQ(s.save_timer, 0u);
   const ShortcutEdges& edges = s.run.edges;
   EXPECT_FALSE(edges.previous_toggle || edges.previous_reopen || edges.previous_pickup ||
                edges.previous_loop || edges.previous_chat || edges.ready ||

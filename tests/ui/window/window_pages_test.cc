@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/file_io.h"
 #include "desktop/null_desktop.h"
 #include "support/temp_dir.h"
 #include "support/ui/tk/screenshot.h"
 #include "support/ui/tk/tk_test.h"
 #include "ui/tk/clipboard.h"
 #include "ui/window/pages.h"
+#include "ui/window/settings_operations.h"
 #include "ui/window/varn_app.h"
 
 namespace varn::ui {
@@ -570,9 +572,10 @@ TEST_F(WindowPagesTest, EveryControlReachesItsOperation) {
   EXPECT_TRUE(ops().calls.empty());
 }
 
-TEST_F(WindowPagesTest, WatchedWritesSaveOnceAfterTheLastAndOthersNever) {
+TEST_F(WindowPagesTest, OnlyWatchedWritesScheduleTheSave) {
   // Construction scheduled no save and ran the health monitor's hooks, then its start.
-  EXPECT_EQ(app.core.state.save_timer, 0u);
+  const SettingsSaver& saver = app.settings_ops->saver;
+  EXPECT_FALSE(saver.pending());
   EXPECT_EQ(ops().calls, (Lines{"install_health_hooks", "start_health"}));
   ops().calls.clear();
 
@@ -582,23 +585,21 @@ TEST_F(WindowPagesTest, WatchedWritesSaveOnceAfterTheLastAndOthersNever) {
   app.pickup_rate.set("7");
   app.chat_shortcut.set("Alt+C");
   app.shortcut_vars[0].set("Ctrl+Alt+Q");
-  EXPECT_EQ(app.core.state.save_timer, 0u);
-  pump_for(600);
-  EXPECT_EQ(ops().count("save_settings"), 0u);
+  EXPECT_FALSE(saver.pending());
+  EXPECT_EQ(app.settings_hint.get(), "Settings restore after updates. Changes save automatically.");
 
-  // Three watched writes within 500 ms: one save, 500 ms after the last.
-  app.rate.set("5");
-  EXPECT_EQ(app.settings_hint.get(), "Settings changed; saving...");
-  pump_for(200);
-  app.store_name.set("Varn Shop");
-  pump_for(200);
-  app.break_vars.at("click_min").set("400");
-  pump_for(300);
-  EXPECT_EQ(ops().count("save_settings"), 0u);
-  pump_until([&] { return ops().count("save_settings") > 0; }, 1000);
-  pump_for(600);
-  EXPECT_EQ(ops().count("save_settings"), 1u);
-  EXPECT_EQ(app.core.state.save_timer, 0u);
+  // Each kind of watched variable does: a preference, a switch, a break field, a speed field.
+  for (tk::Variable* variable : std::initializer_list<tk::Variable*>{
+           &app.rate, &app.vary_enabled,
+           &const_cast<tk::StringVar&>(app.break_vars.at("click_min")),
+           &const_cast<tk::StringVar&>(app.pace_vars.at("rate_min"))}) {
+    app.settings_ops->saver.save_settings();
+    ASSERT_FALSE(saver.pending());
+    tk.call({"set", variable->name(), tk.call({"set", variable->name()})});
+    EXPECT_TRUE(saver.pending()) << variable->name();
+    EXPECT_EQ(app.settings_hint.get(), "Settings changed; saving...");
+  }
+  EXPECT_TRUE(ops().calls.empty());
 }
 
 TEST_F(WindowPagesTest, TheTimersFireOnceTheLoopRuns) {
@@ -636,18 +637,20 @@ TEST_F(WindowCloseTest, CloseIsRefusedWhileAnUpdateInstallsAndOtherwiseEndsEvery
   app.core.state.update_busy = true;
   request_close();
   EXPECT_EQ(app.hint.get(), "Update in progress. Wait before closing.");
-  EXPECT_TRUE(ops.calls.empty());
   EXPECT_EQ(app.timers.pending(), 3u);
   EXPECT_EQ(tk.call({"winfo", "exists", "."}).to_int(), 1);
 
   app.core.state.update_busy = false;
   app.rate.set("4");  // a save pending: close saves now instead
   request_close();
-  EXPECT_EQ(ops.calls, (Lines{"save_settings", "close_health"}));
+  EXPECT_TRUE(ops.calls.empty());  // no update operation runs
+  EXPECT_EQ(read_json_file(dir.path() / "Varnlo Preferences.json", 1 << 16)
+                .value()
+                .at("settings")
+                .at("rate"),
+            "4");
   EXPECT_EQ(app.timers.pending(), 0u);
   EXPECT_EQ(app.run_control->state.timer, 0u);
-  EXPECT_EQ(app.update_timer, 0u);
-  EXPECT_EQ(app.check_timer, 0u);
   EXPECT_EQ(tk.call({"info", "commands", "."}).text(), "");  // the root is gone
 }
 

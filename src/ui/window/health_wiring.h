@@ -1,0 +1,54 @@
+// The window's side of the health layer: the callback-error chain of the Tk layer as the health
+// monitor's window slot, and the program's diagnostics reporter behind DiagnosticsReporterPort.
+//
+//   core.health->install_hooks(window_error_slot(tk), [&] { flows->health_ui_error(); });
+//   services.make_diagnostics = make_program_reporter;   // AppServices::defaults() does this
+//
+// The reporter posts through health's default transport to the build's diagnostics endpoint.
+// A build that names none (the default) gets a reporter all the same: each post is refused at
+// once without touching the network and is never tried again, so events neither pile up nor
+// hold anything up.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "health/hooks.h"
+#include "health/reporter.h"
+#include "ui/tk/interp.h"
+#include "ui/window/collaborators.h"
+
+namespace varn::ui {
+
+// The interpreter's callback-error chain as a UiErrorSlot; handlers keep their identity across
+// it, so the monitor's close can tell whether its hook is still the one in place.
+UiErrorSlot window_error_slot(tk::Interp& tk);
+
+// DiagnosticReporter as the window's port.
+class ReporterPort final : public DiagnosticsReporterPort {
+ public:
+  explicit ReporterPort(std::unique_ptr<DiagnosticReporter> reporter)
+      : reporter_(std::move(reporter)) {}
+  bool submit_for(const Json& event) noexcept override;
+  QueueStats queue_stats() const noexcept override { return reporter_->queue_stats(); }
+  void close() override { reporter_->close(); }
+
+ private:
+  std::unique_ptr<DiagnosticReporter> reporter_;
+};
+
+// The certificates diagnostics posts trust: the ones update connections trust. A compiled
+// release (a platform target) trusts the bundle its certificate set-up named in SSL_CERT_FILE
+// (`named`); any other build the build setting's CA file. Empty when there is none, and then every
+// post fails like an update connection without one.
+std::filesystem::path diagnostics_ca_file(std::string_view target, std::string_view build_ca_file,
+                                          const std::optional<std::string>& named);
+
+// The program's reporter for `installation_id`: the default transport to
+// build::DIAGNOSTICS_URL with this build's diagnostics_ca_file, posting build::VERSION.
+std::unique_ptr<DiagnosticsReporterPort> make_program_reporter(const std::string& installation_id);
+
+}  // namespace varn::ui
