@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/console.h"
 #include "app/entry.h"
 #include "recognition/feature_tables.h"
 
 int main(int argc, char** argv) {
+  // First, so even a damaged table's report reaches the console the program was started from.
+  varn::app::attach_parent_console();
   try {
     varn::load_feature_tables();
     return varn::app::run_entry(argc, argv);
