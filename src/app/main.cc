@@ -2,8 +2,8 @@
 // here, first, so a damaged table ends the program with its decoding error before any switch
 // runs or any window exists. An error that leaves the entry sequence ends the process with its
 // report on standard error and status 1.
-#include <cstdio>
 #include <exception>
+#include <iostream>
 
 #include "app/console.h"
 #include "app/entry.h"
@@ -16,10 +16,10 @@ int main(int argc, char** argv) {
     varn::load_feature_tables();
     return varn::app::run_entry(argc, argv);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::cerr << e.what() << std::endl;
     return 1;
   } catch (...) {
-    std::fprintf(stderr, "Varnlo stopped on an error of an unknown kind.\n");
+    std::cerr << "Varnlo stopped on an error of an unknown kind." << std::endl;
     return 1;
   }
 }

@@ -1,18 +1,23 @@
 // varnlo.exe as a whole Windows program: the render check leaves its temporary folder empty, the
 // normal start maps the window (captured into the build folder) and the window-manager close ends
 // it with status 0. With the installed release folder (VARNLO_RELEASE_TREE, made by cmake
-// --install before these run): the folder passes the compiled-release verification, and a newer
-// release installed into a data root takes over the next normal start.
+// --install before these run): the folder passes the compiled-release verification; and with the
+// loopback update server (VARNLO_UPDATE_SERVER), a newer release made from it is found, downloaded
+// and installed into this user's data root and takes over the next normal start.
 //
 // The children get their own TEMP, TMP and LOCALAPPDATA, so nothing they write lands in the Wine
 // prefix's shared folders or the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -196,6 +201,44 @@ tk::RgbaImage image_of(const ScreenFrame& frame) {
   return image;
 }
 
+// Started from a console with no handles of its own, the windowed program attaches to that
+// console and its pass line appears there.
+TEST(WindowsProgram, TheImportCheckStartedFromAConsoleWritesItsLineIntoThatConsole) {
+  ::FreeConsole();
+  ASSERT_TRUE(::AllocConsole());
+  struct Release {
+    ~Release() { ::FreeConsole(); }
+  } release;
+  const HANDLE screen =
+      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(screen, INVALID_HANDLE_VALUE);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;  // all three null: nothing given
+  std::wstring command = L"\"" + kProgram.wstring() + L"\" --check";
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(::CreateProcessW(kProgram.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, nullptr, &startup, &info));
+  ::CloseHandle(info.hThread);
+  ASSERT_EQ(::WaitForSingleObject(info.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD status = 1;
+  ::GetExitCodeProcess(info.hProcess, &status);
+  ::CloseHandle(info.hProcess);
+  EXPECT_EQ(status, 0u);
+
+  CONSOLE_SCREEN_BUFFER_INFO buffer{};
+  ASSERT_TRUE(::GetConsoleScreenBufferInfo(screen, &buffer));
+  const DWORD cells = static_cast<DWORD>(buffer.dwSize.X) * 5;  // the first five rows
+  std::wstring text(cells, L' ');
+  DWORD read = 0;
+  ASSERT_TRUE(::ReadConsoleOutputCharacterW(screen, text.data(), cells, {0, 0}, &read));
+  ::CloseHandle(screen);
+  const std::wstring line = L"Varnlo import check passed. " + text_path(build::VERSION).wstring() +
+                            L" " + text_path(build::TARGET).wstring();
+  EXPECT_NE(text.find(line), std::wstring::npos) << path_text(fs::path(text.substr(0, 400)));
+}
+
 TEST(WindowsProgram, RenderCheckPassesAndLeavesItsTemporaryFolderEmpty) {
   TempDir temp;
   TempDir local;
@@ -323,7 +366,21 @@ TEST(WindowsRelease, TheInstalledFolderIsAPackageThatPassesTheCompiledReleaseVer
   }
 }
 
-TEST(WindowsRelease, ANewerInstalledReleaseTakesOverTheNextNormalStart) {
+// The loopback server's folder (VARNLO_UPDATE_SERVER, tests/windows/update_server.cmake).
+fs::path update_server() {
+  const std::optional<std::string> dir = environment_variable("VARNLO_UPDATE_SERVER");
+  if (!dir) throw std::runtime_error("VARNLO_UPDATE_SERVER names no update server folder");
+  return text_path(*dir);
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+TEST(WindowsUpdate, AnUpdateFromTheLoopbackServerInstallsAndTakesOverTheNextStart) {
   // The newer release: the installed folder with its executable replaced by a probe that writes
   // down how it was started, and the next patch version in its index.
   const ReleaseVersion running = version(build::VERSION);
@@ -341,21 +398,37 @@ TEST(WindowsRelease, ANewerInstalledReleaseTakesOverTheNextNormalStart) {
     index["files"]["Varnlo.exe"]["sha256"] = sha256_hex(probe);
     content = index.dump();
   }
-  const UpdateContext ctx = release_context();
+  // Published on the loopback server, which only the run's own CA vouches for.
+  const fs::path server = update_server();
+  UpdateContext ctx;
+  ctx.version = build::VERSION;
+  ctx.target = build::TARGET;
+  ctx.update_host = file_bytes(server / "authority");
+  ctx.ca_file = server / "ca.pem";
+  ctx.read_timeout = std::chrono::milliseconds(10000);
   const Package package = package_of(ctx, files, newer);
+  const std::string folder = "root/downloads/varnlo-native/" + std::string(build::TARGET);
+  write_bytes(server / folder / "latest.json", package.manifest.dump());
+  write_bytes(server / folder / ("Varnlo-" + std::string(build::TARGET) + "-" + newer + ".zip"),
+              package.zip);
 
-  // Installed into the data root of this user: LOCALAPPDATA's "Varnlo" folder.
+  // The check finds it; the installation puts it into this user's data root, LOCALAPPDATA's
+  // "Varnlo" folder.
   TempDir local;
   const std::optional<std::string> saved = environment_variable("LOCALAPPDATA");
   set_environment_variable("LOCALAPPDATA", path_text(local.path()));
+  std::optional<Json> offered;
   fs::path installed;
   try {
-    installed = install_native(ctx, package.zip, package.manifest);
+    offered = check_native_update(ctx, build::TARGET, build::VERSION);
+    if (offered) installed = download_native(ctx, *offered, build::TARGET, build::VERSION);
   } catch (...) {
     set_environment_variable("LOCALAPPDATA", saved.value_or(""));
     throw;
   }
   set_environment_variable("LOCALAPPDATA", saved.value_or(""));
+  ASSERT_TRUE(offered.has_value()) << "the feed offered nothing newer";
+  EXPECT_EQ(*offered, package.manifest);
   EXPECT_EQ(installed, local.path() / "Varnlo" / "versions" /
                            release_folder_name(package.manifest) / "Varnlo.exe");
   EXPECT_EQ(file_bytes(local.path() / "Varnlo" / "current.json"),
