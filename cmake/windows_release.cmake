@@ -18,6 +18,15 @@ set(exe_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUT
                     WORLD_EXECUTE)
 install(PROGRAMS $<TARGET_FILE:varnlo> DESTINATION . RENAME Varnlo.exe
         PERMISSIONS ${exe_permissions})
+# The release carries no debugging information (a tenth of the size); its symbols stay.
+if(CMAKE_STRIP)
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug
+                                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/Varnlo.exe\"
+                                RESULT_VARIABLE rc)
+                if(NOT rc EQUAL 0)
+                  message(FATAL_ERROR \"Varnlo.exe could not be stripped\")
+                endif()")
+endif()
 install(PROGRAMS ${VARNLO_WINDOWS_RUNTIME_FILES} DESTINATION . PERMISSIONS ${exe_permissions})
 foreach(library tcl8.6 tk8.6 tcl8)
   install(DIRECTORY ${VARNLO_WINDOWS_DEPS_PREFIX}/lib/${library} DESTINATION lib

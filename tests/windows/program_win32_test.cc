@@ -264,8 +264,9 @@ TEST(WindowsProgram, NormalStartMapsTheWindowAndItsCloseEndsTheProgramWithStatus
                  {L"LOCALAPPDATA", local.path().wstring()}});
   const HWND window = wait_for_window(program.id(), 60);
   ASSERT_NE(window, nullptr) << "no window was mapped";
-  // Past the first update check (1.5 s after start), which this build, naming no update server,
-  // answers without a connection; and the first frame is drawn before it is captured.
+  // Past the first update check (1.5 s after start), which goes no further than the loopback
+  // port the build names (tests/windows/run), if any; and the first frame is drawn before it is
+  // captured.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   RECT r{};
   ASSERT_TRUE(::GetWindowRect(window, &r));
@@ -364,6 +365,37 @@ TEST(WindowsRelease, TheInstalledFolderIsAPackageThatPassesTheCompiledReleaseVer
                              "lib/tk8.6/tk.tcl", "certs/cacert.pem"}) {
     EXPECT_NE(std::find(present.begin(), present.end(), needed), present.end()) << needed;
   }
+  // A windowed program: the optional header's subsystem field (68 bytes into it, after the
+  // 4-byte signature and the 20-byte file header) holds IMAGE_SUBSYSTEM_WINDOWS_GUI, so no
+  // console window opens when the player starts it.
+  const auto exe = std::find_if(verified.begin(), verified.end(),
+                                [](const NativeFile& f) { return f.path == "Varnlo.exe"; });
+  ASSERT_NE(exe, verified.end());
+  const std::string& image = exe->content;
+  ASSERT_GT(image.size(), 0x40u);
+  const auto u32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(image.at(at + i));
+    return v;
+  };
+  const std::size_t pe = u32(0x3C);
+  ASSERT_EQ(image.substr(pe, 4), std::string("PE\0\0", 4));
+  EXPECT_EQ(u32(pe + 24 + 68) & 0xFFFF, static_cast<std::uint32_t>(IMAGE_SUBSYSTEM_WINDOWS_GUI));
+}
+
+// The release folder is whole by itself: its Varnlo.exe finds the DLLs and the script libraries
+// beside it and builds its window in the render check.
+TEST(WindowsRelease, TheInstalledProgramRunsFromItsOwnFolder) {
+  TempDir temp;
+  TempDir local;
+  Child program(release_tree() / "Varnlo.exe", {L"--render-check"},
+                {{L"TEMP", temp.path().wstring()},
+                 {L"TMP", temp.path().wstring()},
+                 {L"LOCALAPPDATA", local.path().wstring()}});
+  const std::optional<DWORD> status = program.wait(120);
+  ASSERT_TRUE(status.has_value()) << "the render check did not end";
+  EXPECT_EQ(*status, 0u) << program.errors();
+  EXPECT_EQ(program.output(), std::string(app::kRenderPassLine) + "\r\n");
 }
 
 // The loopback server's folder (VARNLO_UPDATE_SERVER, tests/windows/update_server.cmake).
