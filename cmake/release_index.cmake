@@ -19,7 +19,7 @@ foreach(file ${files})
   else()
     set(mode 420)
   endif()
-  # Names are plain ASCII here; JSON's two specials are escaped all the same.
+  # Names are plain ASCII here; a quote or a backslash is escaped all the same.
   string(REPLACE "\\" "\\\\" key "${file}")
   string(REPLACE "\"" "\\\"" key "${key}")
   list(APPEND entries "\"${key}\": {\"mode\": ${mode}, \"sha256\": \"${digest}\"}")
