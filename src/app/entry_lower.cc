@@ -1,6 +1,6 @@
 // The entry of a build without the window layers: the import check runs as everywhere; every
 // other start says that the window is not part of this build.
-#include <cstdio>
+#include <iostream>
 
 #include "app/entry.h"
 #include "app/switches.h"
@@ -10,10 +10,10 @@ namespace varn::app {
 
 int run_entry(int argc, char** argv) {
   if (choose_branch(argc, argv) == StartBranch::kCheck) {
-    std::fputs(check_line(build::VERSION, build::TARGET).c_str(), stdout);
+    std::cout << check_line(build::VERSION, build::TARGET) << std::flush;
     return 0;
   }
-  std::fprintf(stderr, "Varnlo's window is not available in this build; run with --check.\n");
+  std::cerr << "Varnlo's window is not available in this build; run with --check." << std::endl;
   return 1;
 }
 

@@ -2,21 +2,24 @@
 // here, first, so a damaged table ends the program with its decoding error before any switch
 // runs or any window exists. An error that leaves the entry sequence ends the process with its
 // report on standard error and status 1.
-#include <cstdio>
 #include <exception>
+#include <iostream>
 
+#include "app/console.h"
 #include "app/entry.h"
 #include "recognition/feature_tables.h"
 
 int main(int argc, char** argv) {
+  // First, so even a damaged table's report reaches the console the program was started from.
+  varn::app::attach_parent_console();
   try {
     varn::load_feature_tables();
     return varn::app::run_entry(argc, argv);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::cerr << e.what() << std::endl;
     return 1;
   } catch (...) {
-    std::fprintf(stderr, "Varnlo stopped on an error of an unknown kind.\n");
+    std::cerr << "Varnlo stopped on an error of an unknown kind." << std::endl;
     return 1;
   }
 }

@@ -36,7 +36,15 @@ endforeach()
 #   that point passes; the Linux window tests check the rest:
 #   LookScreenTest.ButtonsAndLabelsShowTheirColours (its last probe, the focused entry) and the
 #   three ShortcutRecorderTest cases that type into the recording window.
+# - RenderCheck.BuildsTheWindowWithdrawnWithoutThreadsInsideItsFolder checks the render check's
+#   folder for the POSIX mode 0700 (Windows folders carry access lists, and the runtime reports
+#   0777); RenderCheck.AFailureAtAnyStepPrintsNoPassLineAndRemovesTheFolder makes a symbolic link
+#   among its cases, which Wine cannot. The Windows program's render check runs whole in
+#   tests/windows/program_win32_test.cc.
 set(VARNLO_WINE_EXCLUDED_varnlo_core_tests AtomicBytesTest.OnlyTheOwnerMayReadOrWrite)
+set(VARNLO_WINE_EXCLUDED_varnlo_app_tests
+    RenderCheck.BuildsTheWindowWithdrawnWithoutThreadsInsideItsFolder
+    RenderCheck.AFailureAtAnyStepPrintsNoPassLineAndRemovesTheFolder)
 set(VARNLO_WINE_EXCLUDED_varnlo_platform_tests WorldProcesses.OwnProcessIsThisMachinesProcess)
 set(VARNLO_WINE_EXCLUDED_varnlo_health_tests Resources.SampleMeasuresThisProcess
                                              HealthFilesTest.ReplayReportsOnlyWhatItShould)
@@ -61,8 +69,13 @@ set(VARNLO_WINE_EXCLUDED_varnlo_ui_window_tests
 # - the exception-hook tests run a real program that dies of an uncaught exception, with its core
 #   dumps turned off through setrlimit, and wait for it (tests/health/hooks_test.cc); the
 #   update jobs' program start is tested with waitpid on the started child
-#   (tests/ui/runctl/process_start_test.cc): both POSIX-only, run by the Linux build.
+#   (tests/ui/runctl/process_start_test.cc): both POSIX-only, run by the Linux build;
+# - the start-up's whole-process tests start the program with posix_spawn and watch its windows on
+#   the X display (tests/app/program_test.cc, tests/support/app/program_process.cc); the Windows
+#   program's own are tests/windows/program_win32_test.cc.
 set(VARNLO_WINDOWS_EXCLUDED_SOURCES
+    ${PROJECT_SOURCE_DIR}/tests/app/program_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/support/app/program_process.cc
     ${PROJECT_SOURCE_DIR}/tests/health/hooks_test.cc
     ${PROJECT_SOURCE_DIR}/tests/ui/runctl/process_start_test.cc
     ${PROJECT_SOURCE_DIR}/tests/support/update/nginx_server.cc
