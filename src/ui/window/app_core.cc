@@ -10,6 +10,7 @@
 #include "desktop/desktop.h"
 #include "settings/preferences.h"
 #include "settings/shortcut_file.h"
+#include "ui/runctl/release_update_service.h"
 #include "ui/window/window_geometry.h"
 #include "varnlo/build_info.h"
 
@@ -38,7 +39,19 @@ AppServices AppServices::defaults() {
   services.native_target = build::TARGET;
   services.clock = monotonic_clock();
   services.new_installation_id = random_uuid_hex;
+  services.make_update_service = [] {
+    return std::make_shared<ReleaseUpdateService>(build_update_context());
+  };
   return services;
+}
+
+UpdateContext build_update_context() {
+  UpdateContext ctx;
+  ctx.version = build::VERSION;
+  ctx.target = build::TARGET;
+  ctx.update_host = build::UPDATE_HOST;
+  ctx.ca_file = build::UPDATE_CA_FILE;
+  return ctx;
 }
 
 AppCore::AppCore(DesktopApi* given_desktop,

@@ -8,10 +8,12 @@
 #include "health/ids.h"
 #include "settings/constants.h"
 #include "ui/runctl/pacing_settings.h"
+#include "ui/runctl/release_update_service.h"
 #include "ui/tk/look.h"
 #include "ui/window/pages.h"
 #include "ui/window/varn_app.h"
 #include "ui/window/window_ports.h"
+#include "ui/window/window_updates.h"
 
 namespace varn::ui {
 
@@ -569,6 +571,18 @@ void VarnApp::build_updates_page() {
 void VarnApp::build_flows_and_run_control() {
   ports_ = std::make_unique<WindowPorts>(*this);
   WindowPorts& p = *ports_;
+  // The update jobs first: run control and the setup flows' starts ask them whether runs may
+  // start.
+  std::shared_ptr<UpdateService> update_service;
+  if (core.services.make_update_service) {
+    update_service = core.services.make_update_service();
+  } else {
+    UpdateContext context = build_update_context();
+    context.version = core.services.version;
+    context.target = core.services.native_target;
+    update_service = std::make_shared<ReleaseUpdateService>(std::move(context));
+  }
+  updates_ = std::make_unique<WindowUpdates>(*this, std::move(update_service));
   flows = std::make_unique<SetupFlows>(
       SetupPorts{
           .desktop = *core.desktop,
@@ -597,7 +611,7 @@ void VarnApp::build_flows_and_run_control() {
           .stop_run = [this] { stop(); },
           // Run control is made right after the flows; these run only once both exist.
           .run = {
-              .run_block_reason = [this] { return operations_->run_block_reason(); },
+              .run_block_reason = [this] { return std::string(updates_->jobs.run_block_reason()); },
               .updating = [this] { return core.state.update_busy || core.state.restart_required; },
               .read_break_settings = [this] { return read_break_settings(ports_->pacing); },
               .save_settings = [this] { operations_->save_settings(); },
@@ -630,7 +644,7 @@ void VarnApp::build_flows_and_run_control() {
                                                    .variables = p.run_variables,
                                                    .view = p.view,
                                                    .setup = p.setup,
-                                                   .gate = p.gate,
+                                                   .gate = updates_->jobs,
                                                    .modes = p.gate},
                                    core.services.clock, core.services.version, std::move(link));
   run_control->state = core.state.run;
@@ -674,13 +688,10 @@ void VarnApp::finish_construction() {
   tk.call({"wm", "protocol", root, "WM_DELETE_WINDOW", tk::Command([this] { close(); })});
 
   run_control->begin_polling();
-  update_timer = timers.after(kUpdatePumpDelayMs, [this] {
-    update_timer = 0;  // the pump arms its own next pass
-    operations_->poll_updates();
-  });
+  updates_->jobs.begin_pump();
   check_timer = timers.after(kFirstUpdateCheckDelayMs, [this] {
     check_timer = 0;  // runs once
-    operations_->check_for_updates();
+    updates_->jobs.check_for_updates();
   });
   operations_->install_health_hooks();
   operations_->start_health();
@@ -710,8 +721,7 @@ void VarnApp::close() {
   stop();
   timers.cancel(run_control->state.timer);
   run_control->state.timer = 0;
-  timers.cancel(update_timer);
-  update_timer = 0;
+  timers.cancel(pending_update_timer());
   timers.cancel(check_timer);
   check_timer = 0;
   tk.call({"destroy", root});

@@ -30,4 +30,16 @@ void ProgramOperations::start() { app_.flows->start(); }
 
 void ProgramOperations::health_ui_error() { app_.flows->health_ui_error(); }
 
+std::string ProgramOperations::run_block_reason() {
+  return std::string(app_.update_jobs().run_block_reason());
+}
+
+void ProgramOperations::poll_updates() { app_.update_jobs().poll_updates(); }
+
+void ProgramOperations::check_for_updates() { app_.update_jobs().check_for_updates(); }
+
+void ProgramOperations::install_update() { app_.update_jobs().install_update(); }
+
+void ProgramOperations::restart() { app_.update_jobs().restart(); }
+
 }  // namespace varn::ui

@@ -52,7 +52,7 @@ class WindowOperations {
   virtual void start_chat() = 0;
 
   // --- Updates ---
-  // One pass of the update pump; it arms its own next pass (VarnApp::update_timer).
+  // One pass of the update pump; it arms its own next pass (VarnApp::pending_update_timer).
   virtual void poll_updates() = 0;
   virtual void check_for_updates() = 0;
   virtual void install_update() = 0;
@@ -104,8 +104,8 @@ class RecordingOperations final : public WindowOperations {
 class VarnApp;
 
 // The program's operations: arming, the Start shortcut's start and the application-error hook run
-// the setup flows; every operation not built yet is only noted in `unbuilt`, like
-// RecordingOperations.
+// the setup flows; the run gate and the update operations run the window's update jobs; every
+// operation not built yet is only noted in `unbuilt`, like RecordingOperations.
 class ProgramOperations final : public WindowOperations {
  public:
   explicit ProgramOperations(VarnApp& app) : app_(app) {}
@@ -118,13 +118,13 @@ class ProgramOperations final : public WindowOperations {
   void save_chat() override { unbuilt.save_chat(); }
   void save_break_settings() override { unbuilt.save_break_settings(); }
   void save_settings() override { unbuilt.save_settings(); }
-  std::string run_block_reason() override { return unbuilt.run_block_reason(); }
+  std::string run_block_reason() override;
   void start_pickup() override { unbuilt.start_pickup(); }
   void start_chat() override { unbuilt.start_chat(); }
-  void poll_updates() override { unbuilt.poll_updates(); }
-  void check_for_updates() override { unbuilt.check_for_updates(); }
-  void install_update() override { unbuilt.install_update(); }
-  void restart() override { unbuilt.restart(); }
+  void poll_updates() override;
+  void check_for_updates() override;
+  void install_update() override;
+  void restart() override;
   void install_health_hooks() override { unbuilt.install_health_hooks(); }
   void start_health() override { unbuilt.start_health(); }
   void close_health() override { unbuilt.close_health(); }

@@ -3,22 +3,11 @@
 #include "settings/dialog_captures.h"
 #include "ui/ports/controls.h"
 #include "ui/tk/clipboard.h"
-#include "ui/tk/tcl_error.h"
 #include "ui/window/varn_app.h"
 
 namespace varn::ui {
 
 namespace {
-
-// Runs a Tk step, turning a Tcl failure into the ports' TkError.
-template <class F>
-auto on_tk(F&& step) -> decltype(step()) {
-  try {
-    return step();
-  } catch (const tk::TclError& error) {
-    throw TkError(error.what());
-  }
-}
 
 void set_widget_state(const tk::Widget& widget, WidgetState state) {
   on_tk([&] { widget.configure({{"-state", widget_state_name(state)}}); });
@@ -162,10 +151,7 @@ void WindowSetupServices::arm(std::string_view action, int countdown_seconds) {
   app_.operations().arm(action, countdown_seconds);
 }
 
-std::string_view WindowGate::run_block_reason() {
-  reason_ = app_.operations().run_block_reason();
-  return reason_;
-}
+std::string_view WindowGate::run_block_reason() { return app_.update_jobs().run_block_reason(); }
 
 void WindowGate::start_pickup() { app_.operations().start_pickup(); }
 void WindowGate::start_chat() { app_.operations().start_chat(); }

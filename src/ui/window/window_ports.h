@@ -11,16 +11,28 @@
 #include <vector>
 
 #include "settings/target.h"
+#include "ui/ports/controls.h"
 #include "ui/ports/variables.h"
 #include "ui/runctl/pacing_settings.h"
 #include "ui/runctl/ports.h"
 #include "ui/setup/dependent_controls.h"
 #include "ui/setup/indicator_view.h"
+#include "ui/tk/tcl_error.h"
 #include "ui/tk/variable.h"
 
 namespace varn::ui {
 
 class VarnApp;
+
+// Runs a Tk step, turning a Tcl failure into the ports' TkError.
+template <class F>
+auto on_tk(F&& step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const tk::TclError& error) {
+    throw TkError(error.what());
+  }
+}
 
 class TkStringVariable final : public StringVariable {
  public:
@@ -116,13 +128,12 @@ class WindowSetupServices final : public SetupServices {
 class WindowGate final : public RunGate, public ModeStarts {
  public:
   explicit WindowGate(VarnApp& app) : app_(app) {}
-  std::string_view run_block_reason() override;
+  std::string_view run_block_reason() override;  // the update jobs'
   void start_pickup() override;
   void start_chat() override;
 
  private:
   VarnApp& app_;
-  std::string reason_;
 };
 
 // The reporter and the monitor, as run control's diagnostic events reach them.

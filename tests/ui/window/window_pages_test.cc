@@ -10,6 +10,7 @@
 
 #include "desktop/null_desktop.h"
 #include "support/temp_dir.h"
+#include "support/ui/runctl/update_fakes.h"
 #include "support/ui/tk/screenshot.h"
 #include "support/ui/tk/tk_test.h"
 #include "ui/tk/clipboard.h"
@@ -25,7 +26,7 @@ using Lines = std::vector<std::string>;
 class WindowPagesTest : public test::TkTest {
  protected:
   WindowPagesTest()
-      : app(tk, &desktop, dir.path() / "Varnlo Settings.json", AppServices::defaults(),
+      : app(tk, &desktop, dir.path() / "Varnlo Settings.json", services(),
             [](VarnApp&) { return std::make_unique<RecordingOperations>(); }) {
     const std::vector<std::pair<const tk::Variable*, std::string>> names{
         {&app.rate, "rate"},
@@ -64,6 +65,12 @@ class WindowPagesTest : public test::TkTest {
     for (const auto& [key, variable] : app.break_vars) variable_names[variable.name()] = key;
   }
 
+  // The program's collaborators, with an update service whose check finds nothing at once.
+  AppServices services() {
+    AppServices s = AppServices::defaults();
+    s.make_update_service = [this] { return service; };
+    return s;
+  }
   RecordingOperations& ops() { return dynamic_cast<RecordingOperations&>(app.operations()); }
   std::string text(const Widget& w, const char* option = "-text") { return w.cget(option).text(); }
   bool disabled(const Widget& w) { return w.call({"instate", "disabled"}).to_bool(); }
@@ -125,6 +132,8 @@ class WindowPagesTest : public test::TkTest {
 
   varn::testing::TempDir dir;
   NullDesktop desktop;
+  std::shared_ptr<varn::testing::AnsweringUpdateService> service =
+      std::make_shared<varn::testing::AnsweringUpdateService>();
   VarnApp app;
   std::map<std::string, std::string> variable_names;
 };
@@ -603,15 +612,21 @@ TEST_F(WindowPagesTest, WatchedWritesSaveOnceAfterTheLastAndOthersNever) {
 
 TEST_F(WindowPagesTest, TheTimersFireOnceTheLoopRuns) {
   EXPECT_NE(app.run_control->state.timer, 0u);
-  EXPECT_NE(app.update_timer, 0u);
+  const TimerId first_pass = app.pending_update_timer();
+  EXPECT_NE(first_pass, 0u);
   EXPECT_NE(app.check_timer, 0u);
   ops().calls.clear();
-  ASSERT_TRUE(pump_until([&] { return ops().count("check_for_updates") == 1; }, 3000));
-  // The pump ran once (re-arming is its own job), the check once, the poll loop goes on.
-  EXPECT_EQ(ops().calls, (Lines{"poll_updates", "check_for_updates"}));
-  EXPECT_EQ(app.update_timer, 0u);
+  // The pump's passes and the first check run on the update jobs, not through the operations:
+  // the check is started once and its answer shown by a later pass.
+  ASSERT_TRUE(pump_until([&] { return app.update_hint.get() == kLatestReleaseText; }, 3000));
+  EXPECT_EQ(service->checks(), 1);
   EXPECT_EQ(app.check_timer, 0u);
+  EXPECT_NE(app.pending_update_timer(), 0u);
+  EXPECT_NE(app.pending_update_timer(), first_pass);
   EXPECT_NE(app.run_control->state.timer, 0u);
+  // The first pass enabled the run buttons (nothing blocks runs).
+  EXPECT_FALSE(disabled(app.start_button));
+  EXPECT_TRUE(ops().calls.empty());
 }
 
 class WindowCloseTest : public test::TkTest {
@@ -646,7 +661,6 @@ TEST_F(WindowCloseTest, CloseIsRefusedWhileAnUpdateInstallsAndOtherwiseEndsEvery
   EXPECT_EQ(ops.calls, (Lines{"save_settings", "close_health"}));
   EXPECT_EQ(app.timers.pending(), 0u);
   EXPECT_EQ(app.run_control->state.timer, 0u);
-  EXPECT_EQ(app.update_timer, 0u);
   EXPECT_EQ(app.check_timer, 0u);
   EXPECT_EQ(tk.call({"info", "commands", "."}).text(), "");  // the root is gone
 }
