@@ -61,10 +61,14 @@ set(VARNLO_WINE_EXCLUDED_varnlo_ui_window_tests
 # - the exception-hook tests run a real program that dies of an uncaught exception, with its core
 #   dumps turned off through setrlimit, and wait for it (tests/health/hooks_test.cc); the
 #   update jobs' program start is tested with waitpid on the started child
-#   (tests/ui/runctl/process_start_test.cc): both POSIX-only, run by the Linux build.
+#   (tests/ui/runctl/process_start_test.cc): both POSIX-only, run by the Linux build;
+# - the window's update jobs end to end (tests/ui/window/window_updates_test.cc) run against the
+#   nginx server above, with the package helpers, and wait for the restarted program with waitpid:
+#   the Linux build runs them.
 set(VARNLO_WINDOWS_EXCLUDED_SOURCES
     ${PROJECT_SOURCE_DIR}/tests/health/hooks_test.cc
     ${PROJECT_SOURCE_DIR}/tests/ui/runctl/process_start_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/ui/window/window_updates_test.cc
     ${PROJECT_SOURCE_DIR}/tests/support/update/nginx_server.cc
     ${PROJECT_SOURCE_DIR}/tests/support/update/packages.cc
     ${PROJECT_SOURCE_DIR}/tests/update/fetch_test.cc
