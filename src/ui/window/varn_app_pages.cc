@@ -8,7 +8,6 @@
 #include "health/ids.h"
 #include "settings/constants.h"
 #include "ui/runctl/pacing_settings.h"
-#include "ui/runctl/release_update_service.h"
 #include "ui/tk/look.h"
 #include "ui/window/pages.h"
 #include "ui/window/varn_app.h"
@@ -573,16 +572,7 @@ void VarnApp::build_flows_and_run_control() {
   WindowPorts& p = *ports_;
   // The update jobs first: run control and the setup flows' starts ask them whether runs may
   // start.
-  std::shared_ptr<UpdateService> update_service;
-  if (core.services.make_update_service) {
-    update_service = core.services.make_update_service();
-  } else {
-    UpdateContext context = build_update_context();
-    context.version = core.services.version;
-    context.target = core.services.native_target;
-    update_service = std::make_shared<ReleaseUpdateService>(std::move(context));
-  }
-  updates_ = std::make_unique<WindowUpdates>(*this, std::move(update_service));
+  updates_ = std::make_unique<WindowUpdates>(*this);
   flows = std::make_unique<SetupFlows>(
       SetupPorts{
           .desktop = *core.desktop,

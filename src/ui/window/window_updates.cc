@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "ui/runctl/release_update_service.h"
 #include "ui/window/varn_app.h"
 #include "ui/window/window_ports.h"
 
@@ -58,9 +59,21 @@ void TkUpdateWindow::reveal_update_panel() {
 
 void TkUpdateWindow::pulse() { app_.core.health->pulse(); }
 
-WindowUpdates::WindowUpdates(VarnApp& app, std::shared_ptr<UpdateService> service)
+namespace {
+
+std::shared_ptr<UpdateService> update_service(const AppServices& services) {
+  if (services.make_update_service) return services.make_update_service();
+  UpdateContext context = build_update_context();
+  context.version = services.version;
+  context.target = services.native_target;
+  return std::make_shared<ReleaseUpdateService>(std::move(context));
+}
+
+}  // namespace
+
+WindowUpdates::WindowUpdates(VarnApp& app)
     : window(app),
-      jobs({app.timers, window, std::move(service)}, app.core.state, app.core.services.clock,
-           app.core.services.version, app.core.services.native_target) {}
+      jobs({app.timers, window, update_service(app.core.services)}, app.core.state,
+           app.core.services.clock, app.core.services.version, app.core.services.native_target) {}
 
 }  // namespace varn::ui

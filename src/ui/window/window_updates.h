@@ -2,7 +2,7 @@
 // pages and collaborators, and the one UpdateJobs of the window, built together once every page
 // exists and before run control (which asks the jobs whether runs may start).
 //
-//   updates = std::make_unique<WindowUpdates>(app, services.make_update_service());
+//   updates = std::make_unique<WindowUpdates>(app);   // the service from app.core.services
 //   RunControl control({..., .gate = updates->jobs, ...});
 //   updates->jobs.begin_pump();   // the first pass, 200 ms later
 //
@@ -45,9 +45,10 @@ class TkUpdateWindow final : public UpdateWindow {
 };
 
 struct WindowUpdates {
-  // `service` (not null) is shared with the jobs' workers. The jobs work on the window's state
-  // with its clock, its version and its platform target, on the window's scheduler.
-  WindowUpdates(VarnApp& app, std::shared_ptr<UpdateService> service);
+  // The service is the one the window's services make (shared with the jobs' workers). The jobs
+  // work on the window's state with its clock, its version and its platform target, on the
+  // window's scheduler.
+  explicit WindowUpdates(VarnApp& app);
 
   TkUpdateWindow window;
   UpdateJobs jobs;
