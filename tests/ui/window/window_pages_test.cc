@@ -616,11 +616,12 @@ TEST_F(WindowPagesTest, TheTimersFireOnceTheLoopRuns) {
   EXPECT_NE(first_pass, 0u);
   EXPECT_NE(app.check_timer, 0u);
   ops().calls.clear();
-  // The pump's passes and the first check run on the update jobs, not through the operations:
-  // the check is started once and its answer shown by a later pass.
-  ASSERT_TRUE(pump_until([&] { return app.update_hint.get() == kLatestReleaseText; }, 3000));
-  EXPECT_EQ(service->checks(), 1);
-  EXPECT_EQ(app.check_timer, 0u);
+  // The pump's passes and the first check run on the update jobs, not through the operations.
+  // The check timer and the pump's due check both start one; which comes first depends on how
+  // long construction took, and the instant answer can end the first before the second comes.
+  ASSERT_TRUE(pump_until(
+      [&] { return app.update_hint.get() == kLatestReleaseText && app.check_timer == 0; }, 5000));
+  EXPECT_GE(service->checks(), 1);
   EXPECT_NE(app.pending_update_timer(), 0u);
   EXPECT_NE(app.pending_update_timer(), first_pass);
   EXPECT_NE(app.run_control->state.timer, 0u);
