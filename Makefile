@@ -1,5 +1,5 @@
 # The two commands of the README. Both install any missing Debian package first. `make test` also
-# checks the C++ files' format (scripts/check-format), runs the threaded health tests under ThreadSanitizer (preset tsan), the window tests in a
+# checks the C++ files' format (scripts/check-format), runs the threaded health and update-job tests under ThreadSanitizer (preset tsan), the window tests in a
 # virtual X display (tests/run-gui), then cross-builds the Windows programs and runs their tests
 # under Wine (tests/windows/run).
 .PHONY: run test
@@ -18,5 +18,6 @@ test:
 	fuzz/run-all
 	ctest --preset ci
 	cmake --preset tsan && cmake --build --preset tsan && build/tsan/tests/varnlo_health_tests --gtest_brief=1 --gtest_filter='ReporterTest.*:WatchdogThread.*:ThreadStack.*:HooksTest.*Thread*:DiagnosticsPostTest.TheReporter*:HealthFilesTest.Threads*'
+	build/tsan/tests/varnlo_ui_runctl_tests --gtest_brief=1 --gtest_filter='UpdateReducer*:UpdatePump*:Require*:RunBlock*:Compare*:CheckForUpdates*:InstallUpdate*:RestartTest*:ReleaseRestart*:StartProgramIn*'
 	tests/run-gui
 	tests/windows/run

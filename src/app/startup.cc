@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "desktop/null_desktop.h"
 #include "health/process_info.h"
 #include "platform/win32/bindings.h"
+#include "ui/runctl/release_update_service.h"
 #include "ui/tk/interp.h"
 #include "ui/window/varn_app.h"
 #include "update/data_root.h"
@@ -45,8 +47,9 @@ StartupEnv StartupEnv::program(std::vector<std::string> args) {
   StartupEnv env;
   env.version = build::VERSION;
   env.native_target = build::TARGET;
-  // One update context for the start: the certificate set-up records the CA file in it.
-  auto update = std::make_shared<UpdateContext>();
+  // One update context for the start: the certificate set-up records the CA file in it, and the
+  // window's update service is made over it once that has run.
+  auto update = std::make_shared<UpdateContext>(ui::build_update_context());
   update->version = env.version;
   update->target = env.native_target;
   env.hand_off = [update] { return start_installed_release(*update); };
@@ -56,6 +59,9 @@ StartupEnv StartupEnv::program(std::vector<std::string> args) {
     ui::AppServices services = ui::AppServices::defaults();
     services.compiled_settings = [update, args]() -> std::optional<std::filesystem::path> {
       return varn::compiled_settings(*update, args);
+    };
+    services.make_update_service = [update] {
+      return std::make_shared<ui::ReleaseUpdateService>(*update);
     };
     return services;
   };
@@ -136,6 +142,16 @@ int run_normal_start(StartupEnv& env) {
     return 1;
   }
   tk.main_loop();
+  // The window (and with it the jobs) outlives the loop until the install worker has finished:
+  // the close was refused while it ran, so this wait is short.
+  ui::UpdateJobs& jobs = window->update_jobs();
+  jobs.join();
+  if (jobs.check_running()) {
+    // A check worker is detached and may still be inside libcurl or OpenSSL; the ordinary exit
+    // would tear those libraries (and this process's static objects) down under it. Everything
+    // the program must keep was written by the window's close.
+    std::quick_exit(0);
+  }
   return 0;
 }
 

@@ -36,6 +36,10 @@ endforeach()
 #   that point passes; the Linux window tests check the rest:
 #   LookScreenTest.ButtonsAndLabelsShowTheirColours (its last probe, the focused entry) and the
 #   three ShortcutRecorderTest cases that type into the recording window.
+# - WindowWiringTest.TwoWritesThreeHundredMillisecondsApartGiveOneSave times two writes 300 ms
+#   apart against the save's real 500 ms timer; under Wine one pass of the event loop over the
+#   whole window can take longer than the 200 ms the test leaves, so the first write's save runs
+#   before the second write. The Linux window tests run it.
 # - RenderCheck.BuildsTheWindowWithdrawnWithoutThreadsInsideItsFolder checks the render check's
 #   folder for the POSIX mode 0700 (Windows folders carry access lists, and the runtime reports
 #   0777); RenderCheck.AFailureAtAnyStepPrintsNoPassLineAndRemovesTheFolder makes a symbolic link
@@ -50,6 +54,7 @@ set(VARNLO_WINE_EXCLUDED_varnlo_health_tests Resources.SampleMeasuresThisProcess
                                              HealthFilesTest.ReplayReportsOnlyWhatItShould)
 set(VARNLO_WINE_EXCLUDED_varnlo_ui_tk_tests LookScreenTest.ButtonsAndLabelsShowTheirColours)
 set(VARNLO_WINE_EXCLUDED_varnlo_ui_window_tests
+    WindowWiringTest.TwoWritesThreeHundredMillisecondsApartGiveOneSave
     ShortcutRecorderTest.HeldCtrlAltAndSFillTheRowAndCloseTheWindow
     ShortcutRecorderTest.EscAndTheCloseButtonLeaveTheRowUnchanged
     ShortcutRecorderTest.SecondRecordWhileOneIsOpenDoesNothing)
@@ -73,11 +78,15 @@ set(VARNLO_WINE_EXCLUDED_varnlo_ui_window_tests
 # - the start-up's whole-process tests start the program with posix_spawn and watch its windows on
 #   the X display (tests/app/program_test.cc, tests/support/app/program_process.cc); the Windows
 #   program's own are tests/windows/program_win32_test.cc.
+# - the window's update jobs end to end (tests/ui/window/window_updates_test.cc) run against the
+#   nginx server above, with the package helpers, and wait for the restarted program with waitpid:
+#   the Linux build runs them.
 set(VARNLO_WINDOWS_EXCLUDED_SOURCES
     ${PROJECT_SOURCE_DIR}/tests/app/program_test.cc
     ${PROJECT_SOURCE_DIR}/tests/support/app/program_process.cc
     ${PROJECT_SOURCE_DIR}/tests/health/hooks_test.cc
     ${PROJECT_SOURCE_DIR}/tests/ui/runctl/process_start_test.cc
+    ${PROJECT_SOURCE_DIR}/tests/ui/window/window_updates_test.cc
     ${PROJECT_SOURCE_DIR}/tests/support/update/nginx_server.cc
     ${PROJECT_SOURCE_DIR}/tests/support/update/packages.cc
     ${PROJECT_SOURCE_DIR}/tests/update/fetch_test.cc

@@ -10,6 +10,7 @@
 #include "desktop/desktop.h"
 #include "settings/preferences.h"
 #include "settings/shortcut_file.h"
+#include "ui/runctl/release_update_service.h"
 #include "ui/window/health_wiring.h"
 #include "ui/window/window_geometry.h"
 #include "varnlo/build_info.h"
@@ -40,7 +41,19 @@ AppServices AppServices::defaults() {
   services.clock = monotonic_clock();
   services.new_installation_id = random_uuid_hex;
   services.make_diagnostics = make_program_reporter;
+  services.make_update_service = [] {
+    return std::make_shared<ReleaseUpdateService>(build_update_context());
+  };
   return services;
+}
+
+UpdateContext build_update_context() {
+  UpdateContext ctx;
+  ctx.version = build::VERSION;
+  ctx.target = build::TARGET;
+  ctx.update_host = build::UPDATE_HOST;
+  ctx.ca_file = build::UPDATE_CA_FILE;
+  return ctx;
 }
 
 AppCore::AppCore(DesktopApi* given_desktop,

@@ -29,7 +29,6 @@
 #include "settings/run_journal.h"
 #include "ui/ports/scheduler.h"
 #include "ui/runctl/run_control.h"
-#include "ui/runctl/update_events.h"
 #include "ui/runctl/update_jobs.h"
 #include "ui/setup/setup_state.h"
 #include "ui/window/collaborators.h"
@@ -115,7 +114,6 @@ class AppCore {
   std::unique_ptr<InstallationId> installation;
   std::unique_ptr<DiagnosticsReporterPort> diagnostics;  // may be null
   std::unique_ptr<HealthMonitor> health;                 // made here, hooked and started at the end
-  UpdateEvents update_events;
 
   // --- What construction read ---
   Json preferences;  // every key of PREFERENCE_DEFAULTS; the pages seed their variables

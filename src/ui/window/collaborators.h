@@ -1,8 +1,8 @@
 // What the window needs of its long-lived collaborators, each replaceable so tests hand fakes:
 // the desktop (the real Desktop unless one is given), the diagnostics reporter (through a narrow
 // interface), the compiled-release settings path, the build constants, the clock and the maker
-// of installation identifiers. The health monitor is the real one: making it touches no file and
-// starts no thread.
+// of installation identifiers, and the update service the window's update jobs run on. The health
+// monitor is the real one: making it touches no file and starts no thread.
 //
 //   AppServices services = AppServices::defaults();   // the program's own collaborators
 //   services.make_diagnostics = [](const std::string& id) { return make_reporter(id); };
@@ -21,8 +21,10 @@
 #include "core/json.h"
 #include "desktop/desktop_api.h"
 #include "health/monitor.h"
+#include "ui/runctl/update_jobs.h"
 #include "ui/window/installation_id.h"
 #include "ui/window/settings_files.h"
+#include "update/update_context.h"
 
 namespace varn::ui {
 
@@ -58,11 +60,20 @@ struct AppServices {
   Clock clock;
   // A new installation identifier, for a missing or damaged file. Empty: random_uuid_hex.
   NewInstallationId new_installation_id;
+  // Makes the update service of the window's update jobs, shared with their workers; called once
+  // by the window's construction. Making one starts no thread and fetches nothing. Empty: a
+  // ReleaseUpdateService over build_update_context() with `version` and `native_target`.
+  std::function<std::shared_ptr<UpdateService>()> make_update_service;
 
   // The program's own: the real Desktop, the diagnostics reporter of the build's endpoint
   // (make_program_reporter), no compiled-release settings, this build's version and target, the
-  // steady clock, random identifiers.
+  // steady clock, random identifiers, the release service over build_update_context().
   static AppServices defaults();
 };
+
+// The update context of this build: its version, platform target, update server and CA file
+// (each empty where the build names none). A compiled release's start replaces the CA file with
+// its own bundle (setup_certificates).
+UpdateContext build_update_context();
 
 }  // namespace varn::ui

@@ -12,6 +12,7 @@
 #include "ui/window/settings_operations.h"
 #include "ui/window/window_geometry.h"
 #include "ui/window/window_ports.h"
+#include "ui/window/window_updates.h"
 
 namespace varn::ui {
 
@@ -135,7 +136,7 @@ void VarnApp::teardown() noexcept {
   // once it is gone.
   // No timer of this window may fire into it, and no session stop may reach run control.
   if (run_control) timers.cancel(run_control->state.timer);
-  timers.cancel(update_timer);
+  timers.cancel(pending_update_timer());
   timers.cancel(check_timer);
   // The debounced save's timer goes with its saver (settings_ops), which cancels it.
   core.on_session_stop = nullptr;
@@ -315,6 +316,12 @@ void VarnApp::arm(const std::string& action, std::optional<int> countdown_second
 }
 
 void VarnApp::stop() { run_control->stop(); }
+
+UpdateJobs& VarnApp::update_jobs() { return updates_->jobs; }
+
+TimerId VarnApp::pending_update_timer() const {
+  return updates_ ? updates_->jobs.update_timer() : 0;
+}
 
 // --- Navigation and disclosures -------------------------------------------------------------
 

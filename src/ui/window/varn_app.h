@@ -80,6 +80,7 @@ inline constexpr const char* kFooterNote =
 class VarnApp;
 struct WindowPorts;
 struct SettingsOperations;
+struct WindowUpdates;
 // Makes the window's operations once the window's fields exist (during construction, before
 // anything calls one); empty: ProgramOperations.
 using OperationsFactory = std::function<std::unique_ptr<WindowOperations>(VarnApp&)>;
@@ -159,10 +160,7 @@ class VarnApp {
   // the reporter close, every timer is cancelled and the root is destroyed, each step guarded.
   void close();
 
-  // The update side as the close sees it: whether an update installs, and the pending update
-  // pump pass and first update check (0: none).
-  bool update_busy() const { return core.state.update_busy; }
-  TimerId pending_update_timer() const { return update_timer; }
+  // The first update check's pending timer (0: none), as the close cancels it.
   TimerId pending_check_timer() const { return check_timer; }
 
   // The window's variable named like a preference key; std::out_of_range for another key.
@@ -170,6 +168,14 @@ class VarnApp {
 
   // The operations built elsewhere (never null).
   WindowOperations& operations() { return *operations_; }
+
+  // The update jobs: the pump, the required update and run gate, check, install and restart.
+  // Made with run control.
+  UpdateJobs& update_jobs();
+  // The update pump's pending pass (0 before the first is armed).
+  TimerId pending_update_timer() const;
+  // True while an update installs: the close is refused then.
+  bool update_busy() const { return core.state.update_busy; }
 
   tk::Interp& tk;
   tk::Widget root;
@@ -241,10 +247,10 @@ class VarnApp {
   // ("Updates: App updates"), in the order they were made.
   Registry<tk::Widget> sections;
 
-  // The timers: the Tk scheduler every timer of the window runs on; the update pump's next pass
-  // and the first update check (0: none pending). The poll loop's is run_control->state.timer.
+  // The timers: the Tk scheduler every timer of the window runs on; the first update check (0:
+  // none pending). The poll loop's is run_control->state.timer, the update pump's
+  // pending_update_timer().
   tk::TkScheduler timers;
-  TimerId update_timer = 0;
   TimerId check_timer = 0;
 
   // The setup flows and run control; made once every page exists.
@@ -304,6 +310,7 @@ class VarnApp {
 
   std::unique_ptr<WindowOperations> operations_;
   std::unique_ptr<WindowPorts> ports_;
+  std::unique_ptr<WindowUpdates> updates_;
   std::unordered_map<std::string, Disclosure> disclosures_;
   // The layout state of every button and check button a layout has visited, by path.
   std::unordered_map<std::string, WrappedText> wrap_states_;

@@ -14,6 +14,7 @@
 #include "ui/window/settings_operations.h"
 #include "ui/window/varn_app.h"
 #include "ui/window/window_ports.h"
+#include "ui/window/window_updates.h"
 
 namespace varn::ui {
 
@@ -558,6 +559,9 @@ void VarnApp::build_updates_page() {
 void VarnApp::build_flows_and_run_control() {
   ports_ = std::make_unique<WindowPorts>(*this);
   WindowPorts& p = *ports_;
+  // The update jobs first: run control and the setup flows' starts ask them whether runs may
+  // start.
+  updates_ = std::make_unique<WindowUpdates>(*this);
   flows = std::make_unique<SetupFlows>(
       SetupPorts{
           .desktop = *core.desktop,
@@ -586,7 +590,7 @@ void VarnApp::build_flows_and_run_control() {
           .stop_run = [this] { stop(); },
           // Run control is made right after the flows; these run only once both exist.
           .run = {
-              .run_block_reason = [this] { return operations_->run_block_reason(); },
+              .run_block_reason = [this] { return std::string(updates_->jobs.run_block_reason()); },
               .updating = [this] { return core.state.update_busy || core.state.restart_required; },
               .read_break_settings = [this] { return read_break_settings(ports_->pacing); },
               .save_settings = [this] { operations_->save_settings(); },
@@ -618,7 +622,7 @@ void VarnApp::build_flows_and_run_control() {
                                                    .variables = p.run_variables,
                                                    .view = p.view,
                                                    .setup = p.setup,
-                                                   .gate = p.gate,
+                                                   .gate = updates_->jobs,
                                                    .modes = p.gate},
                                    core.services.clock, core.services.version, std::move(link));
   run_control->state = core.state.run;
@@ -664,13 +668,10 @@ void VarnApp::finish_construction() {
   tk.call({"wm", "protocol", root, "WM_DELETE_WINDOW", tk::Command([this] { close(); })});
 
   run_control->begin_polling();
-  update_timer = timers.after(kUpdatePumpDelayMs, [this] {
-    update_timer = 0;  // the pump arms its own next pass
-    operations_->poll_updates();
-  });
+  updates_->jobs.begin_pump();
   check_timer = timers.after(kFirstUpdateCheckDelayMs, [this] {
     check_timer = 0;  // runs once
-    operations_->check_for_updates();
+    updates_->jobs.check_for_updates();
   });
   operations_->install_health_hooks();
   operations_->start_health();

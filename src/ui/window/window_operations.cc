@@ -65,4 +65,16 @@ void ProgramOperations::start_health() { app_.core.health->start(); }
 
 void ProgramOperations::close_health() { app_.core.health->close(); }
 
+std::string ProgramOperations::run_block_reason() {
+  return std::string(app_.update_jobs().run_block_reason());
+}
+
+void ProgramOperations::poll_updates() { app_.update_jobs().poll_updates(); }
+
+void ProgramOperations::check_for_updates() { app_.update_jobs().check_for_updates(); }
+
+void ProgramOperations::install_update() { app_.update_jobs().install_update(); }
+
+void ProgramOperations::restart() { app_.update_jobs().restart(); }
+
 }  // namespace varn::ui

@@ -7,9 +7,9 @@
 //   VarnApp app(tk, nullptr, std::nullopt, AppServices::defaults(),
 //               [](VarnApp& window) { return std::make_unique<ProgramOperations>(window); });
 //
-// Until an operation is built, RecordingOperations stands in: it notes the call and does nothing
-// else, so the control that runs it shows and says nothing (no status text, no state change).
-// Tests use it to see which operation a control reached, with which arguments.
+// RecordingOperations notes each call and does nothing else, so the control that runs it shows and
+// says nothing (no status text, no state change): tests use it to see which operation a control
+// reached, with which arguments.
 //
 // Every call is made on the user-interface thread; errors pass to the caller (for a control, the
 // callback-error chain).
@@ -52,7 +52,7 @@ class WindowOperations {
   virtual void start_chat() = 0;
 
   // --- Updates ---
-  // One pass of the update pump; it arms its own next pass (VarnApp::update_timer).
+  // One pass of the update pump; it arms its own next pass (VarnApp::pending_update_timer).
   virtual void poll_updates() = 0;
   virtual void check_for_updates() = 0;
   virtual void install_update() = 0;
@@ -106,8 +106,8 @@ class VarnApp;
 // The program's operations: arming, the Start shortcut's start and the application-error hook run
 // the setup flows; the shortcut, pickup, chat, pacing and settings saves and the pickup and chat
 // starts run run control's settings operations (settings_operations.h); the health hooks, start and
-// close run the window's health monitor. The update operations and the run gate are not built
-// yet: they are only noted in `unbuilt`, like RecordingOperations.
+// close run the window's health monitor; the run gate and the update operations run the window's
+// update jobs.
 class ProgramOperations final : public WindowOperations {
  public:
   explicit ProgramOperations(VarnApp& app) : app_(app) {}
@@ -120,21 +120,19 @@ class ProgramOperations final : public WindowOperations {
   void save_chat() override;
   void save_break_settings() override;
   void save_settings() override;
-  std::string run_block_reason() override { return unbuilt.run_block_reason(); }
+  std::string run_block_reason() override;
   void start_pickup() override;
   void start_chat() override;
-  void poll_updates() override { unbuilt.poll_updates(); }
-  void check_for_updates() override { unbuilt.check_for_updates(); }
-  void install_update() override { unbuilt.install_update(); }
-  void restart() override { unbuilt.restart(); }
+  void poll_updates() override;
+  void check_for_updates() override;
+  void install_update() override;
+  void restart() override;
   // The monitor's hooks in front of the terminate handler, the program threads' handler and the
   // interpreter's callback-error chain, where the setup flows' application-error hook runs
   // between the monitor's record and the handler behind it.
   void install_health_hooks() override;
   void start_health() override;
   void close_health() override;
-
-  RecordingOperations unbuilt;
 
  private:
   VarnApp& app_;

@@ -3,7 +3,6 @@
 #include "settings/dialog_captures.h"
 #include "ui/ports/controls.h"
 #include "ui/tk/clipboard.h"
-#include "ui/tk/tcl_error.h"
 #include "ui/window/varn_app.h"
 
 namespace varn::ui {
@@ -152,10 +151,7 @@ void WindowSetupServices::arm(std::string_view action, int countdown_seconds) {
   app_.operations().arm(action, countdown_seconds);
 }
 
-std::string_view WindowGate::run_block_reason() {
-  reason_ = app_.operations().run_block_reason();
-  return reason_;
-}
+std::string_view WindowGate::run_block_reason() { return app_.update_jobs().run_block_reason(); }
 
 void WindowGate::start_pickup() { app_.operations().start_pickup(); }
 void WindowGate::start_chat() { app_.operations().start_chat(); }

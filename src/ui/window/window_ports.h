@@ -131,13 +131,12 @@ class WindowSetupServices final : public SetupServices {
 class WindowGate final : public RunGate, public ModeStarts {
  public:
   explicit WindowGate(VarnApp& app) : app_(app) {}
-  std::string_view run_block_reason() override;
+  std::string_view run_block_reason() override;  // the update jobs'
   void start_pickup() override;
   void start_chat() override;
 
  private:
   VarnApp& app_;
-  std::string reason_;
 };
 
 // The reporter and the monitor, as run control's diagnostic events reach them.

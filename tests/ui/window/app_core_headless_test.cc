@@ -120,7 +120,6 @@ TEST_F(AppCoreTest, AnEmptyFolderGivesEveryDefaultAndWritesNothing) {
   EXPECT_FALSE(s.update_manifest);
   EXPECT_FALSE(s.update_busy || s.restart_required || s.checking_update || s.update_required);
   EXPECT_EQ(s.update_next, 1001.5);
-  EXPECT_TRUE(core.update_events.empty());
   EXPECT_EQ(core.read_stored_breaks(), BreakConfig{});
   EXPECT_EQ(core.preferences["store_name"], "S");
   EXPECT_EQ(core.title(), "Varnlo 1.19.22 - Free Market assistant");

@@ -11,6 +11,7 @@
 #include "core/file_io.h"
 #include "desktop/null_desktop.h"
 #include "support/temp_dir.h"
+#include "support/ui/runctl/update_fakes.h"
 #include "support/ui/tk/screenshot.h"
 #include "support/ui/tk/tk_test.h"
 #include "ui/tk/clipboard.h"
@@ -27,7 +28,7 @@ using Lines = std::vector<std::string>;
 class WindowPagesTest : public test::TkTest {
  protected:
   WindowPagesTest()
-      : app(tk, &desktop, dir.path() / "Varnlo Settings.json", AppServices::defaults(),
+      : app(tk, &desktop, dir.path() / "Varnlo Settings.json", services(),
             [](VarnApp&) { return std::make_unique<RecordingOperations>(); }) {
     const std::vector<std::pair<const tk::Variable*, std::string>> names{
         {&app.rate, "rate"},
@@ -66,6 +67,12 @@ class WindowPagesTest : public test::TkTest {
     for (const auto& [key, variable] : app.break_vars) variable_names[variable.name()] = key;
   }
 
+  // The program's collaborators, with an update service whose check finds nothing at once.
+  AppServices services() {
+    AppServices s = AppServices::defaults();
+    s.make_update_service = [this] { return service; };
+    return s;
+  }
   RecordingOperations& ops() { return dynamic_cast<RecordingOperations&>(app.operations()); }
   std::string text(const Widget& w, const char* option = "-text") { return w.cget(option).text(); }
   bool disabled(const Widget& w) { return w.call({"instate", "disabled"}).to_bool(); }
@@ -127,6 +134,8 @@ class WindowPagesTest : public test::TkTest {
 
   varn::testing::TempDir dir;
   NullDesktop desktop;
+  std::shared_ptr<varn::testing::AnsweringUpdateService> service =
+      std::make_shared<varn::testing::AnsweringUpdateService>();
   VarnApp app;
   std::map<std::string, std::string> variable_names;
 };
@@ -604,15 +613,22 @@ TEST_F(WindowPagesTest, OnlyWatchedWritesScheduleTheSave) {
 
 TEST_F(WindowPagesTest, TheTimersFireOnceTheLoopRuns) {
   EXPECT_NE(app.run_control->state.timer, 0u);
-  EXPECT_NE(app.update_timer, 0u);
+  const TimerId first_pass = app.pending_update_timer();
+  EXPECT_NE(first_pass, 0u);
   EXPECT_NE(app.check_timer, 0u);
   ops().calls.clear();
-  ASSERT_TRUE(pump_until([&] { return ops().count("check_for_updates") == 1; }, 3000));
-  // The pump ran once (re-arming is its own job), the check once, the poll loop goes on.
-  EXPECT_EQ(ops().calls, (Lines{"poll_updates", "check_for_updates"}));
-  EXPECT_EQ(app.update_timer, 0u);
-  EXPECT_EQ(app.check_timer, 0u);
+  // The pump's passes and the first check run on the update jobs, not through the operations.
+  // The check timer and the pump's due check both start one; which comes first depends on how
+  // long construction took, and the instant answer can end the first before the second comes.
+  ASSERT_TRUE(pump_until(
+      [&] { return app.update_hint.get() == kLatestReleaseText && app.check_timer == 0; }, 5000));
+  EXPECT_GE(service->checks(), 1);
+  EXPECT_NE(app.pending_update_timer(), 0u);
+  EXPECT_NE(app.pending_update_timer(), first_pass);
   EXPECT_NE(app.run_control->state.timer, 0u);
+  // The first pass enabled the run buttons (nothing blocks runs).
+  EXPECT_FALSE(disabled(app.start_button));
+  EXPECT_TRUE(ops().calls.empty());
 }
 
 class WindowCloseTest : public test::TkTest {
@@ -623,8 +639,6 @@ class WindowCloseTest : public test::TkTest {
 
 TEST_F(WindowCloseTest, CloseIsRefusedWhileAnUpdateInstallsAndOtherwiseEndsEverything) {
   VarnApp app(tk, &desktop, dir.path() / "Varnlo Settings.json");
-  auto& ops = dynamic_cast<ProgramOperations&>(app.operations()).unbuilt;
-  ops.calls.clear();
   // The window manager's close runs the window's close.
   const std::vector<std::string> handler =
       tk.call({"wm", "protocol", app.root, "WM_DELETE_WINDOW"}).texts();
@@ -643,7 +657,6 @@ TEST_F(WindowCloseTest, CloseIsRefusedWhileAnUpdateInstallsAndOtherwiseEndsEvery
   app.core.state.update_busy = false;
   app.rate.set("4");  // a save pending: close saves now instead
   request_close();
-  EXPECT_TRUE(ops.calls.empty());  // no update operation runs
   EXPECT_EQ(read_json_file(dir.path() / "Varnlo Preferences.json", 1 << 16)
                 .value()
                 .at("settings")

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -276,9 +277,14 @@ TEST_F(WindowWiringTest, TwoWritesThreeHundredMillisecondsApartGiveOneSave) {
   const std::filesystem::path preferences = file("Varnlo Preferences.json");
   const std::filesystem::path installation = file("Varnlo Installation.txt");
   EXPECT_FALSE(std::filesystem::exists(installation));  // construction wrote nothing
+  pump_for(100);  // the first layout and mapping are done before the timed part
+  const auto first_write = std::chrono::steady_clock::now();
   app->rate.set("5");
   pump_for(300);
   app->store_name.set("Varn Shop");
+  // Real timers: a loop that stalled past the 500 ms would rightly have saved already.
+  ASSERT_LT(std::chrono::steady_clock::now() - first_write, std::chrono::milliseconds(450))
+      << "the event loop stalled; the two writes were not 300 ms apart";
   EXPECT_EQ(app->settings_hint.get(), "Settings changed; saving...");
   pump_for(350);  // the first write's 500 ms are over: its save was replaced
   EXPECT_FALSE(std::filesystem::exists(preferences));

@@ -185,6 +185,42 @@ class LatchedUpdateService final : public ui::UpdateService {
   std::vector<Json> installed_manifests;  // what each install was given
 };
 
+// A service that answers every check at once with `found` (nothing newer unless set) and refuses
+// every install and restart step; for windows whose tests do not drive the update jobs.
+class AnsweringUpdateService final : public ui::UpdateService {
+ public:
+  std::optional<Json> check_update() override {
+    std::lock_guard lock(mutex_);
+    ++checks_;
+    return found;
+  }
+  Json download_and_install(const Json&) override { throw OsError("No installs here."); }
+  std::optional<std::filesystem::path> installed_entry(std::string_view,
+                                                       std::string_view) override {
+    return std::nullopt;
+  }
+  std::vector<std::string> launch_command(const std::filesystem::path& entry,
+                                          std::string_view) override {
+    return {entry.string()};
+  }
+  std::filesystem::path running_executable() override { return "/opt/varnlo/varnlo"; }
+  std::filesystem::path program_folder() override { return "/opt/varnlo"; }
+  void spawn(const std::vector<std::string>&,
+             const std::optional<std::filesystem::path>&) override {
+    throw OsError("No programs started here.");
+  }
+  int checks() const {
+    std::lock_guard lock(mutex_);
+    return checks_;
+  }
+
+  std::optional<Json> found;  // set before the window is made
+
+ private:
+  mutable std::mutex mutex_;
+  int checks_ = 0;
+};
+
 // Waits (up to 10 s) until the jobs' queue holds a message.
 inline bool wait_for_events(ui::UpdateJobs& jobs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -1,0 +1,240 @@
+// The window's update jobs under a real Tk in a virtual display: a newer release on a loopback
+// update server makes the window require it, Install downloads and installs a 100 MiB release while
+// the window keeps answering, and Restart starts the installed program; with a latched service,
+// the Install button during a check and the close during an install. Screenshots go to
+// <build>/screenshots.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/file_io.h"
+#include "desktop/null_desktop.h"
+#include "support/temp_dir.h"
+#include "support/ui/runctl/update_fakes.h"
+#include "support/ui/tk/screenshot.h"
+#include "support/ui/tk/tk_test.h"
+#include "support/update/nginx_server.h"
+#include "support/update/packages.h"
+#include "support/update/test_ca.h"
+#include "ui/runctl/release_update_service.h"
+#include "ui/window/varn_app.h"
+#include "update/hand_off.h"
+#include "update/update_os.h"
+
+namespace varn::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using tk::Widget;
+
+constexpr char kTarget[] = "windows-x64";
+constexpr char kRunning[] = "1.19.22";
+constexpr char kNewer[] = "1.19.23";
+constexpr std::size_t kFillerBytes = 100u << 20;
+
+class WindowUpdatesTest : public test::TkTest {
+ protected:
+  bool disabled(const Widget& w) { return w.call({"instate", "disabled"}).to_bool(); }
+  std::string selected_page(const VarnApp& app) {
+    const std::string selected = app.tabs.call({"select"}).text();
+    for (const auto& [title, frame] : app.page_frames) {
+      if (frame.path() == selected) return title;
+    }
+    return "?";
+  }
+  // The window manager's close, as the close button sends it.
+  void request_close(const VarnApp& app) {
+    const std::vector<std::string> handler =
+        tk.call({"wm", "protocol", app.root, "WM_DELETE_WINDOW"}).texts();
+    ASSERT_FALSE(handler.empty());
+    tk.call(std::vector<tk::Word>(handler.begin(), handler.end()));
+  }
+  AppServices services(std::function<std::shared_ptr<UpdateService>()> make_service) {
+    AppServices s = AppServices::defaults();
+    s.version = kRunning;
+    s.native_target = kTarget;
+    s.make_update_service = std::move(make_service);
+    return s;
+  }
+
+  varn::testing::TempDir dir;
+  NullDesktop desktop;
+};
+
+// The compiled release the feed offers: its executable is a shell script (its first line, "MZ=1",
+// is the Windows signature the installer asks for and a harmless assignment to the shell) that
+// writes the path it was started as and its working folder to `marker`, then a filler file.
+std::string newer_package(const fs::path& marker) {
+  const std::string script = "MZ=1\nprintf '%s\\n%s\\n' \"$0\" \"$PWD\" > '" + marker.string() +
+                             ".part' && mv '" + marker.string() + ".part' '" + marker.string() +
+                             "'\n";
+  return varn::testing::compiled_package(
+      {{"Varnlo.exe", script, 493}, {"assets/filler.bin", std::string(kFillerBytes, 'v'), 420}},
+      kNewer, kTarget, /*stored=*/true);
+}
+
+TEST_F(WindowUpdatesTest, ANewerReleaseIsRequiredInstalledWhileTheWindowAnswersAndRestartedInto) {
+  varn::testing::TestCa ca(dir.path(), "main");
+  varn::testing::NginxServer server(dir / "nginx", {{ca.issue("site", {"127.0.0.1"}), ""}});
+  UpdateContext ctx;
+  ctx.version = kRunning;
+  ctx.target = kTarget;
+  ctx.ca_file = ca.cert_file();
+  ctx.update_host = "127.0.0.1:" + std::to_string(server.port(0));
+  ctx.data_root = dir / "data";
+  // This system cannot run a Windows program: the shell runs the installed one in its place.
+  std::mutex started_mutex;
+  std::vector<std::vector<std::string>> started;
+  std::vector<long> children;
+  ctx.spawner = [&](const std::vector<std::string>& argv) {
+    std::lock_guard lock(started_mutex);
+    started.push_back(argv);
+    children.push_back(start_program({"/bin/sh", argv.at(0)}));
+  };
+
+  const fs::path marker = dir / "started.txt";
+  const std::string payload = newer_package(marker);
+  const Json entry = varn::testing::compiled_entry(ctx, payload, kNewer, kTarget);
+  const fs::path feed = server.root() / "downloads" / "varnlo-native" / kTarget;
+  fs::create_directories(feed);
+  varn::testing::write_file(feed / "latest.json", entry.dump());
+  varn::testing::write_file(feed / ("Varnlo-windows-x64-" + std::string(kNewer) + ".zip"), payload);
+
+  VarnApp app(tk, &desktop, dir / "settings" / "Varnlo Settings.json",
+              services([&] { return std::make_shared<ReleaseUpdateService>(ctx); }));
+  app.navigate("Clicker");
+  test::show(tk, app.root);
+
+  // The first automatic check finds the release: the run is stopped and refused, the Updates page
+  // and its panel are shown, and Install is the one thing left to do.
+  ASSERT_TRUE(pump_until([&] { return !disabled(app.install_button); }, 20000))
+      << app.update_hint.get();
+  const std::string required = "Update required: Varnlo 1.19.23. Install and restart to continue.";
+  pump_for(300);  // the next pass gates the run buttons
+  EXPECT_EQ(app.hint.get(), required);
+  EXPECT_EQ(app.update_hint.get(), required);
+  EXPECT_EQ(app.metric.get(), "0 clicks sent | STOPPED");
+  EXPECT_EQ(selected_page(app), "Updates");
+  EXPECT_TRUE(app.disclosure_open(app.update_panel));
+  for (const Widget* button : {&app.start_button, &app.test_button, &app.reopen_button}) {
+    EXPECT_TRUE(disabled(*button)) << button->path();
+  }
+  EXPECT_TRUE(disabled(app.restart_button));
+  app.operations().arm("start", 0);
+  EXPECT_EQ(app.hint.get(), kUpdateBlockText);
+  EXPECT_FALSE(app.core.session->active);
+  tk.update();
+  test::write_png(test::screenshot(tk, app.root), "window_update_required");
+
+  // Install: the worker downloads, verifies and writes 100 MiB while a 10 ms timer keeps firing.
+  std::vector<std::chrono::steady_clock::time_point> ticks;
+  bool ticking = true;
+  std::function<void()> tick = [&] {
+    ticks.push_back(std::chrono::steady_clock::now());
+    if (ticking) app.timers.after(10, tick);
+  };
+  tick();
+  app.install_button.call({"invoke"});
+  EXPECT_TRUE(app.update_busy());
+  EXPECT_EQ(app.hint.get(), kInstallingHint);
+  // The close is refused while the install runs; the window stays.
+  request_close(app);
+  EXPECT_EQ(app.hint.get(), "Update in progress. Wait before closing.");
+  EXPECT_EQ(tk.call({"winfo", "exists", "."}).to_int(), 1);
+  ASSERT_TRUE(pump_until([&] { return !disabled(app.restart_button); }, 120000))
+      << app.update_hint.get();
+  const auto install_end = std::chrono::steady_clock::now();
+  ticking = false;
+  std::chrono::steady_clock::duration widest{};
+  for (std::size_t i = 1; i < ticks.size(); ++i) widest = std::max(widest, ticks[i] - ticks[i - 1]);
+  widest = std::max(widest, install_end - ticks.back());
+  RecordProperty(
+      "widest_gap_ms",
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(widest).count()));
+  RecordProperty("install_ms",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      install_end - ticks.front())
+                                      .count()));
+  EXPECT_LT(widest, std::chrono::milliseconds(250))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(widest).count() << " ms over "
+      << ticks.size() << " ticks";
+  EXPECT_EQ(app.update_hint.get(), kInstalledUpdateHint);
+  EXPECT_EQ(app.hint.get(), kInstalledHint);
+  EXPECT_FALSE(app.update_busy());
+  const std::optional<fs::path> installed = installed_entry(kTarget, kRunning, ctx.data_root);
+  ASSERT_TRUE(installed);
+  EXPECT_EQ(fs::file_size(installed->parent_path() / "assets" / "filler.bin"), kFillerBytes);
+
+  // Restart starts the installed program, then closes the window.
+  app.restart_button.call({"invoke"});
+  EXPECT_EQ(tk.call({"info", "commands", "."}).text(), "");  // the root is gone
+  {
+    std::lock_guard lock(started_mutex);
+    ASSERT_EQ(started, (std::vector<std::vector<std::string>>{{installed->string()}}));
+  }
+  for (long child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(static_cast<pid_t>(child), &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(varn::testing::read_file(marker),
+            installed->string() + "\n" + fs::current_path().string() + "\n");
+}
+
+TEST_F(WindowUpdatesTest, InstallWaitsForACheckAndTheCloseForAnInstall) {
+  varn::testing::CallLog log;
+  const auto service = std::make_shared<varn::testing::LatchedUpdateService>(log);
+  VarnApp app(tk, &desktop, dir / "Varnlo Settings.json", services([&] { return service; }));
+  // Every check here is the test's own: a latched check nobody answers would never end.
+  app.timers.cancel(app.check_timer);
+  app.check_timer = 0;
+  const Widget check =
+      Widget(tk, tk.call({"pack", "slaves", app.update_panel}).elements().at(2).text());
+  ASSERT_EQ(check.cget("-text").text(), "Check for updates");
+
+  // A check from the button finds a release: Install is enabled.
+  check.call({"invoke"});
+  EXPECT_EQ(app.update_hint.get(), kCheckingText);
+  ASSERT_TRUE(service->check.wait_calls(1));
+  service->check.answer([] { return std::optional<Json>(varn::testing::release(kNewer)); });
+  ASSERT_TRUE(pump_until([&] { return !disabled(app.install_button); }));
+
+  // A second check disables it while it runs; the same release found again enables it again.
+  check.call({"invoke"});
+  EXPECT_TRUE(disabled(app.install_button));
+  ASSERT_TRUE(service->check.wait_calls(2));
+  app.install_button.call({"invoke"});  // disabled: nothing starts
+  pump_for(300);
+  EXPECT_TRUE(disabled(app.install_button));
+  EXPECT_FALSE(app.update_busy());
+  service->check.answer([] { return std::optional<Json>(varn::testing::release(kNewer)); });
+  ASSERT_TRUE(pump_until([&] { return !disabled(app.install_button); }));
+
+  // While the install runs the close is refused and every timer stays; once it has failed, the
+  // close ends the window.
+  app.install_button.call({"invoke"});
+  ASSERT_TRUE(service->install.wait_calls(1));
+  request_close(app);
+  EXPECT_EQ(app.hint.get(), "Update in progress. Wait before closing.");
+  EXPECT_EQ(tk.call({"winfo", "exists", "."}).to_int(), 1);
+  EXPECT_NE(app.pending_update_timer(), 0u);
+  service->install.answer([]() -> Json { throw OsError("Disk full."); });
+  ASSERT_TRUE(pump_until([&] { return !app.update_busy(); }));
+  EXPECT_EQ(app.update_hint.get(),
+            "Update failed: Disk full. Check Varnlo Update Backups if a backup was created.");
+  request_close(app);
+  EXPECT_EQ(tk.call({"info", "commands", "."}).text(), "");
+  EXPECT_EQ(app.timers.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace varn::ui
