@@ -141,6 +141,7 @@ int run_normal_start(StartupEnv& env) {
     // A start that failed must not report success to whoever launched it.
     return 1;
   }
+  if (env.on_window_built) env.on_window_built(*window);
   tk.main_loop();
   // The window (and with it the jobs) outlives the loop until the install worker has finished:
   // the close was refused while it ran, so this wait is short.
