@@ -231,8 +231,8 @@ TEST(NormalStart, AnOsErrorOfAnyKindShowsTheBoxAndAnyOtherErrorPassesOnWithout) 
 }
 
 // The end of a normal start whose update check never answers: the window closes while the check
-// worker is still inside the service, and the process must leave through quick_exit (status 0)
-// rather than run the static destructors under that worker. A plain return is a failure here.
+// worker is still inside the service, and the process must leave at once (status 0) rather than
+// run the static destructors under that worker. A plain return is a failure here.
 TEST(NormalStartDeathTest, ACheckStillRunningAtTheEndLeavesAtOnceWithStatusZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDir folder;
