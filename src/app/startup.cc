@@ -141,6 +141,7 @@ int run_normal_start(StartupEnv& env) {
     // A start that failed must not report success to whoever launched it.
     return 1;
   }
+  if (env.on_window_built) env.on_window_built(*window);
   tk.main_loop();
   // The window (and with it the jobs) outlives the loop until the install worker has finished:
   // the close was refused while it ran, so this wait is short.
@@ -149,8 +150,11 @@ int run_normal_start(StartupEnv& env) {
   if (jobs.check_running()) {
     // A check worker is detached and may still be inside libcurl or OpenSSL; the ordinary exit
     // would tear those libraries (and this process's static objects) down under it. Everything
-    // the program must keep was written by the window's close.
-    std::quick_exit(0);
+    // the program must keep was written by the window's close. _Exit rather than quick_exit:
+    // the same end here (no at_quick_exit handler is registered), and the Windows runtime has it.
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(0);
   }
   return 0;
 }

@@ -53,6 +53,9 @@ struct StartupEnv {
   // The render check calls it with the window after the idle pass, before the check of the
   // session; empty: nothing. Tests put the window into states that the check must refuse.
   std::function<void(ui::VarnApp&)> inspect_render_window;
+  // The normal start calls it with the window once it is built, before the main loop; empty:
+  // nothing. Tests close the window from it.
+  std::function<void(ui::VarnApp&)> on_window_built;
   // Where the render check makes its folder; empty: the system's temporary location (TMPDIR).
   std::filesystem::path temp_parent;
   // Where the pass lines and the render check's failure report go.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "desktop/null_desktop.h"
 #include "health/process_info.h"
 #include "support/temp_dir.h"
+#include "support/ui/runctl/update_fakes.h"
 #include "ui/window/varn_app.h"
 #include "update/hand_off.h"
 #include "update/update_context.h"
@@ -226,6 +228,35 @@ TEST(NormalStart, AnOsErrorOfAnyKindShowsTheBoxAndAnyOtherErrorPassesOnWithout) 
     EXPECT_THROW(run_normal_start(env), ValueError);
     EXPECT_TRUE(probe.boxes.empty());
   }
+}
+
+// The end of a normal start whose update check never answers: the window closes while the check
+// worker is still inside the service, and the process must leave at once (status 0) rather than
+// run the static destructors under that worker. A plain return is a failure here.
+TEST(NormalStartDeathTest, ACheckStillRunningAtTheEndLeavesAtOnceWithStatusZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir folder;
+  const auto start_and_close = [&] {
+    Streams streams;
+    StartupEnv env = quiet_env(streams);
+    testing::CallLog log;
+    auto service = std::make_shared<testing::LatchedUpdateService>(log);  // its check never answers
+    env.services = [&] {
+      ui::AppServices services = ui::AppServices::defaults();
+      services.make_desktop = [] { return std::make_unique<NullDesktop>(); };
+      services.make_diagnostics = nullptr;
+      services.program_folder = folder.path();
+      services.make_update_service = [service] { return service; };
+      return services;
+    };
+    env.on_window_built = [&](ui::VarnApp& window) {
+      window.update_jobs().check_for_updates();
+      window.timers.after(50, [&window] { window.close(); });
+    };
+    const int status = run_normal_start(env);
+    std::exit(status == 0 ? 3 : 4);  // returned: the check was left running under the exit
+  };
+  EXPECT_EXIT(start_and_close(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(NormalStart, HandsOffOnlyToANewerWholeInstalledRelease) {

@@ -3,11 +3,12 @@
 // user-interface thread, and the restart into an installed release.
 //
 //   UpdateJobs jobs({scheduler, window, service}, core.state, clock, build::VERSION, target);
-//   RunControl control({..., /*gate=*/jobs, ...});   // every run start asks
-//   jobs.run_block_reason() jobs.begin_pump();                              // first pass 200 ms
-//   from now scheduler.after(1500, [&] { jobs.check_for_updates(); }); tk.main_loop(); jobs.join();
-//   // an install still writing files ends first if (jobs.check_running()) std::quick_exit(0);   //
-//   a check may still be inside libcurl
+//   RunControl control({..., /*gate=*/jobs, ...});    // every run start asks the jobs
+//   jobs.begin_pump();                                 // the first pass 200 ms from now
+//   scheduler.after(1500, [&] { jobs.check_for_updates(); });
+//   tk.main_loop();
+//   jobs.join();                                       // an install still writing files ends first
+//   if (jobs.check_running()) std::_Exit(0);           // a check may still be inside libcurl
 //
 // Threads: every method runs on the user-interface thread. A worker is given only the shared
 // result queue and the service and puts exactly one message on the queue; it never touches the
