@@ -239,10 +239,11 @@ TEST(WindowsProgram, TheImportCheckStartedFromAConsoleWritesItsLineIntoThatConso
   EXPECT_NE(text.find(line), std::wstring::npos) << path_text(fs::path(text.substr(0, 400)));
 }
 
-TEST(WindowsProgram, RenderCheckPassesAndLeavesItsTemporaryFolderEmpty) {
-  TempDir temp;
-  TempDir local;
-  Child program(kProgram, {L"--render-check"},
+// Runs `program --render-check` with its temporary and data folders in `temp` and `local`, and
+// checks that it passed.
+void expect_render_check_passes(const fs::path& program_path, const TempDir& temp,
+                                const TempDir& local) {
+  Child program(program_path, {L"--render-check"},
                 {{L"TEMP", temp.path().wstring()},
                  {L"TMP", temp.path().wstring()},
                  {L"LOCALAPPDATA", local.path().wstring()}});
@@ -251,6 +252,12 @@ TEST(WindowsProgram, RenderCheckPassesAndLeavesItsTemporaryFolderEmpty) {
   EXPECT_EQ(*status, 0u) << program.errors();
   // The C runtime writes text mode: the line ends in CR LF.
   EXPECT_EQ(program.output(), std::string(app::kRenderPassLine) + "\r\n");
+}
+
+TEST(WindowsProgram, RenderCheckPassesAndLeavesItsTemporaryFolderEmpty) {
+  TempDir temp;
+  TempDir local;
+  expect_render_check_passes(kProgram, temp, local);
   EXPECT_EQ(names_in(temp.path()), std::vector<std::string>{});
   EXPECT_EQ(names_in(local.path()), std::vector<std::string>{});
 }
@@ -388,14 +395,7 @@ TEST(WindowsRelease, TheInstalledFolderIsAPackageThatPassesTheCompiledReleaseVer
 TEST(WindowsRelease, TheInstalledProgramRunsFromItsOwnFolder) {
   TempDir temp;
   TempDir local;
-  Child program(release_tree() / "Varnlo.exe", {L"--render-check"},
-                {{L"TEMP", temp.path().wstring()},
-                 {L"TMP", temp.path().wstring()},
-                 {L"LOCALAPPDATA", local.path().wstring()}});
-  const std::optional<DWORD> status = program.wait(120);
-  ASSERT_TRUE(status.has_value()) << "the render check did not end";
-  EXPECT_EQ(*status, 0u) << program.errors();
-  EXPECT_EQ(program.output(), std::string(app::kRenderPassLine) + "\r\n");
+  expect_render_check_passes(release_tree() / "Varnlo.exe", temp, local);
 }
 
 // The loopback server's folder (VARNLO_UPDATE_SERVER, tests/windows/update_server.cmake).
