@@ -17,7 +17,7 @@ void WindowCloseServices::close_diagnostics() {
 
 TimerId WindowCloseServices::update_timer() { return app_.pending_update_timer(); }
 
-TimerId WindowCloseServices::check_timer() { return app_.pending_check_timer(); }
+TimerId WindowCloseServices::check_timer() { return app_.check_timer; }
 
 void WindowCloseServices::destroy_root() {
   on_tk([this] { app_.tk.call({"destroy", app_.root}); });
@@ -58,7 +58,7 @@ SettingsOperations::SettingsOperations(VarnApp& app, WindowPorts& ports)
               .session = *app.core.session,
               .desktop = *app.core.desktop,
               .setup = ports.setup,
-              .gate = ports.gate,
+              .gate = app.update_jobs(),
               .variables = ports.run_variables,
               .page = {pickup_shortcut, pickup_rate, chat_interval}}),
       recorder(app.tk, *app.core.desktop, shortcuts),

@@ -160,9 +160,6 @@ class VarnApp {
   // the reporter close, every timer is cancelled and the root is destroyed, each step guarded.
   void close();
 
-  // The first update check's pending timer (0: none), as the close cancels it.
-  TimerId pending_check_timer() const { return check_timer; }
-
   // The window's variable named like a preference key; std::out_of_range for another key.
   tk::Variable& preference_variable(std::string_view key);
 

@@ -623,7 +623,7 @@ void VarnApp::build_flows_and_run_control() {
                                                    .view = p.view,
                                                    .setup = p.setup,
                                                    .gate = updates_->jobs,
-                                                   .modes = p.gate},
+                                                   .modes = p.modes},
                                    core.services.clock, core.services.version, std::move(link));
   run_control->state = core.state.run;
   core.on_session_stop = [this](const std::string& reason) {

@@ -21,8 +21,6 @@ void RecordingOperations::record_hotkey(int index) {
   note("record_hotkey " + std::to_string(index));
 }
 
-std::string RecordingOperations::run_block_reason() { return {}; }
-
 std::size_t RecordingOperations::count(std::string_view call) const {
   return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
 }
@@ -64,10 +62,6 @@ void ProgramOperations::install_health_hooks() {
 void ProgramOperations::start_health() { app_.core.health->start(); }
 
 void ProgramOperations::close_health() { app_.core.health->close(); }
-
-std::string ProgramOperations::run_block_reason() {
-  return std::string(app_.update_jobs().run_block_reason());
-}
 
 void ProgramOperations::poll_updates() { app_.update_jobs().poll_updates(); }
 

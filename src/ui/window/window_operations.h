@@ -46,8 +46,6 @@ class WindowOperations {
   virtual void save_break_settings() = 0;
   // Writes the preferences, the pacing and the relisting settings (the debounced save's end).
   virtual void save_settings() = 0;
-  // Empty while runs may start, else the sentence that refuses them.
-  virtual std::string run_block_reason() = 0;
   virtual void start_pickup() = 0;
   virtual void start_chat() = 0;
 
@@ -68,7 +66,7 @@ class WindowOperations {
 };
 
 // Notes every call as one line ("arm capture", "arm reopen 0", "record_hotkey 4") and does
-// nothing else; run_block_reason answers that nothing blocks.
+// nothing else.
 class RecordingOperations final : public WindowOperations {
  public:
   void arm(std::string_view action, std::optional<int> countdown_seconds) override;
@@ -80,7 +78,6 @@ class RecordingOperations final : public WindowOperations {
   void save_chat() override { note("save_chat"); }
   void save_break_settings() override { note("save_break_settings"); }
   void save_settings() override { note("save_settings"); }
-  std::string run_block_reason() override;
   void start_pickup() override { note("start_pickup"); }
   void start_chat() override { note("start_chat"); }
   void poll_updates() override { note("poll_updates"); }
@@ -91,8 +88,7 @@ class RecordingOperations final : public WindowOperations {
   void start_health() override { note("start_health"); }
   void close_health() override { note("close_health"); }
 
-  // Every call so far, oldest first. run_block_reason is not noted: the poll loop asks it on
-  // every pass.
+  // Every call so far, oldest first.
   std::vector<std::string> calls;
   // How many of `calls` are `call`.
   std::size_t count(std::string_view call) const;
@@ -106,8 +102,7 @@ class VarnApp;
 // The program's operations: arming, the Start shortcut's start and the application-error hook run
 // the setup flows; the shortcut, pickup, chat, pacing and settings saves and the pickup and chat
 // starts run run control's settings operations (settings_operations.h); the health hooks, start and
-// close run the window's health monitor; the run gate and the update operations run the window's
-// update jobs.
+// close run the window's health monitor; the update operations run the window's update jobs.
 class ProgramOperations final : public WindowOperations {
  public:
   explicit ProgramOperations(VarnApp& app) : app_(app) {}
@@ -120,7 +115,6 @@ class ProgramOperations final : public WindowOperations {
   void save_chat() override;
   void save_break_settings() override;
   void save_settings() override;
-  std::string run_block_reason() override;
   void start_pickup() override;
   void start_chat() override;
   void poll_updates() override;

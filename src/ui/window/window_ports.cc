@@ -151,10 +151,8 @@ void WindowSetupServices::arm(std::string_view action, int countdown_seconds) {
   app_.operations().arm(action, countdown_seconds);
 }
 
-std::string_view WindowGate::run_block_reason() { return app_.update_jobs().run_block_reason(); }
-
-void WindowGate::start_pickup() { app_.operations().start_pickup(); }
-void WindowGate::start_chat() { app_.operations().start_chat(); }
+void WindowModeStarts::start_pickup() { app_.operations().start_pickup(); }
+void WindowModeStarts::start_chat() { app_.operations().start_chat(); }
 
 bool WindowDiagnostics::submit_for(const Json& event) noexcept { return app_.core.submit(event); }
 
@@ -204,7 +202,7 @@ WindowPorts::WindowPorts(VarnApp& app)
       run_variables(app),
       view(app),
       setup(app),
-      gate(app),
+      modes(app),
       diagnostics(app) {}
 
 }  // namespace varn::ui

@@ -125,13 +125,12 @@ class WindowSetupServices final : public SetupServices {
   VarnApp& app_;
 };
 
-// The run gate, and run control's ModeStarts: the pickup and chat starts go through the window's
-// operations (PickupChatStarts in the program). The starts need run control and run control needs
-// its ModeStarts when it is made, so this forwarder stands between them.
-class WindowGate final : public RunGate, public ModeStarts {
+// Run control's ModeStarts: the pickup and chat starts go through the window's operations
+// (PickupChatStarts in the program). The starts need run control and run control needs its
+// ModeStarts when it is made, so this forwarder stands between them.
+class WindowModeStarts final : public ModeStarts {
  public:
-  explicit WindowGate(VarnApp& app) : app_(app) {}
-  std::string_view run_block_reason() override;  // the update jobs'
+  explicit WindowModeStarts(VarnApp& app) : app_(app) {}
   void start_pickup() override;
   void start_chat() override;
 
@@ -179,7 +178,7 @@ struct WindowPorts {
   WindowRunVariables run_variables;
   WindowRunView view;
   WindowSetupServices setup;
-  WindowGate gate;
+  WindowModeStarts modes;
   WindowDiagnostics diagnostics;
 };
 
