@@ -10,7 +10,6 @@
 #include "desktop/desktop.h"
 #include "settings/preferences.h"
 #include "settings/shortcut_file.h"
-#include "ui/runctl/release_update_service.h"
 #include "ui/window/health_wiring.h"
 #include "ui/window/window_geometry.h"
 #include "varnlo/build_info.h"
@@ -40,9 +39,8 @@ AppServices AppServices::defaults() {
   services.native_target = build::TARGET;
   services.clock = monotonic_clock();
   services.new_installation_id = random_uuid_hex;
-  services.make_diagnostics = make_program_reporter;
-  services.make_update_service = [] {
-    return std::make_shared<ReleaseUpdateService>(build_update_context());
+  services.make_diagnostics = [](const std::string& installation_id) {
+    return make_program_reporter(installation_id, build_update_context().ca_file);
   };
   return services;
 }

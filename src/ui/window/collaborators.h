@@ -66,8 +66,9 @@ struct AppServices {
   std::function<std::shared_ptr<UpdateService>()> make_update_service;
 
   // The program's own: the real Desktop, the diagnostics reporter of the build's endpoint
-  // (make_program_reporter), no compiled-release settings, this build's version and target, the
-  // steady clock, random identifiers, the release service over build_update_context().
+  // (make_program_reporter, trusting build_update_context()'s CA file), no compiled-release
+  // settings, this build's version and target, the steady clock, random identifiers, and (the
+  // factory left empty) the release service over build_update_context().
   static AppServices defaults();
 };
 

@@ -1,12 +1,9 @@
 #include "ui/window/health_wiring.h"
 
 #include <exception>
-#include <optional>
 #include <utility>
 
 #include "health/diagnostics_post.h"
-#include "update/hand_off.h"
-#include "update/update_os.h"
 #include "varnlo/build_info.h"
 
 namespace varn::ui {
@@ -30,17 +27,8 @@ bool ReporterPort::submit_for(const Json& event) noexcept {
   }
 }
 
-std::filesystem::path diagnostics_ca_file(std::string_view target, std::string_view build_ca_file,
-                                          const std::optional<std::string>& named) {
-  if (target.empty()) return std::filesystem::path(build_ca_file);
-  if (named) return std::filesystem::path(*named);
-  return {};
-}
-
-std::unique_ptr<DiagnosticsReporterPort> make_program_reporter(const std::string& installation_id) {
-  // Read once, when the window makes its reporter: after the start-up's certificate set-up.
-  const std::filesystem::path ca_file = diagnostics_ca_file(
-      build::TARGET, build::UPDATE_CA_FILE, environment_variable(kCertificateVariable));
+std::unique_ptr<DiagnosticsReporterPort> make_program_reporter(
+    const std::string& installation_id, const std::filesystem::path& ca_file) {
   Transport transport = diagnostics_transport(
       {.url = build::DIAGNOSTICS_URL, .ca_file = ca_file, .version = build::VERSION});
   return std::make_unique<ReporterPort>(std::make_unique<DiagnosticReporter>(

@@ -2,7 +2,9 @@
 // monitor's window slot, and the program's diagnostics reporter behind DiagnosticsReporterPort.
 //
 //   core.health->install_hooks(window_error_slot(tk), [&] { flows->health_ui_error(); });
-//   services.make_diagnostics = make_program_reporter;   // AppServices::defaults() does this
+//   services.make_diagnostics = [&](const std::string& id) {   // AppServices::defaults()
+//     return make_program_reporter(id, context.ca_file);
+//   };
 //
 // The reporter posts through health's default transport to the build's diagnostics endpoint.
 // A build that names none (the default) gets a reporter all the same: each post is refused at
@@ -12,9 +14,7 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "health/hooks.h"
 #include "health/reporter.h"
@@ -40,15 +40,11 @@ class ReporterPort final : public DiagnosticsReporterPort {
   std::unique_ptr<DiagnosticReporter> reporter_;
 };
 
-// The certificates diagnostics posts trust: the ones update connections trust. A compiled
-// release (a platform target) trusts the bundle its certificate set-up named in SSL_CERT_FILE
-// (`named`); any other build the build setting's CA file. Empty when there is none, and then every
-// post fails like an update connection without one.
-std::filesystem::path diagnostics_ca_file(std::string_view target, std::string_view build_ca_file,
-                                          const std::optional<std::string>& named);
-
-// The program's reporter for `installation_id`: the default transport to
-// build::DIAGNOSTICS_URL with this build's diagnostics_ca_file, posting build::VERSION.
-std::unique_ptr<DiagnosticsReporterPort> make_program_reporter(const std::string& installation_id);
+// The program's reporter for `installation_id`: the default transport to build::DIAGNOSTICS_URL,
+// posting build::VERSION and trusting `ca_file`, the CA file of the update connections (the
+// update context's, which a compiled release's certificate set-up points at its own bundle). An
+// empty `ca_file` makes every post fail like an update connection without one.
+std::unique_ptr<DiagnosticsReporterPort> make_program_reporter(
+    const std::string& installation_id, const std::filesystem::path& ca_file);
 
 }  // namespace varn::ui

@@ -1,12 +1,11 @@
-// The window's reporter pieces without a display: which certificates diagnostics posts trust, and
-// a reporter of a build that names no diagnostics endpoint.
+// The window's reporter without a display: a reporter of a build that names no diagnostics
+// endpoint.
 #include "ui/window/health_wiring.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -14,25 +13,6 @@
 
 namespace varn::ui {
 namespace {
-
-TEST(DiagnosticsCaFile, TheOnesUpdateConnectionsTrust) {
-  const struct {
-    const char* target;
-    const char* build_ca_file;
-    std::optional<std::string> named;
-    const char* expected;
-  } cases[] = {
-      {"", "/etc/ssl/build.pem", "/somewhere/else.pem", "/etc/ssl/build.pem"},
-      {"", "", "/somewhere/else.pem", ""},  // a folder build ignores the process's variable
-      {"windows-x64", "/etc/ssl/build.pem", "C:/Varnlo/certs/cacert.pem",
-       "C:/Varnlo/certs/cacert.pem"},
-      {"windows-x64", "/etc/ssl/build.pem", std::nullopt, ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(diagnostics_ca_file(c.target, c.build_ca_file, c.named).string(), c.expected)
-        << c.target << " " << c.build_ca_file;
-  }
-}
 
 TEST(ProgramReporter, WithoutAnEndpointEveryPostEndsAtOnceAndNothingPilesUp) {
   // What the default build makes: posts to no endpoint. Each is refused without a retry (a retry
