@@ -32,19 +32,35 @@ class Registry {
     }
     return nullptr;
   }
-  const T* find(std::string_view key) const { return const_cast<Registry*>(this)->find(key); }
+  const T* find(std::string_view key) const {
+    for (const Entry& e : entries_) {
+      if (e.first == key) return &e.second;
+    }
+    return nullptr;
+  }
 
+  // std::out_of_range for a key that was never added.
+  T& at(std::string_view key) {
+    if (T* found = find(key)) return *found;
+    throw missing(key);
+  }
   const T& at(std::string_view key) const {
     if (const T* found = find(key)) return *found;
-    throw std::out_of_range("No entry named \"" + std::string(key) + "\".");
+    throw missing(key);
   }
 
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
+  auto begin() { return entries_.begin(); }
+  auto end() { return entries_.end(); }
 
  private:
+  static std::out_of_range missing(std::string_view key) {
+    return std::out_of_range("No entry named \"" + std::string(key) + "\".");
+  }
+
   std::vector<Entry> entries_;
 };
 

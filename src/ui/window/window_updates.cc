@@ -10,30 +10,30 @@
 namespace varn::ui {
 
 void TkUpdateWindow::set_hint(std::string_view text) {
-  on_tk([&] { app_.hint.set(text); });
+  on_tk([&] { app_.shell.hint.set(text); });
 }
 
 void TkUpdateWindow::set_update_hint(std::string_view text) {
-  on_tk([&] { app_.update_hint.set(text); });
+  on_tk([&] { app_.updates.update_hint.set(text); });
 }
 
 void TkUpdateWindow::set_button(UpdateButton button, WidgetState state) {
   const tk::Widget* widget = nullptr;
   switch (button) {
     case UpdateButton::kStart:
-      widget = &app_.start_button;
+      widget = &app_.shell.start_button;
       break;
     case UpdateButton::kTest:
-      widget = &app_.test_button;
+      widget = &app_.home.test_button;
       break;
     case UpdateButton::kReopen:
-      widget = &app_.reopen_button;
+      widget = &app_.shell.reopen_button;
       break;
     case UpdateButton::kInstall:
-      widget = &app_.install_button;
+      widget = &app_.updates.install_button;
       break;
     case UpdateButton::kRestart:
-      widget = &app_.restart_button;
+      widget = &app_.updates.restart_button;
       break;
   }
   on_tk([&] { widget->configure({{"-state", widget_state_name(state)}}); });
@@ -45,16 +45,16 @@ void TkUpdateWindow::stop_session(std::string_view reason) {
 
 void TkUpdateWindow::stop() { app_.stop(); }
 
-void TkUpdateWindow::save_settings() { app_.operations().save_settings(); }
+void TkUpdateWindow::save_settings() { app_.settings_ops->saver.save_settings(); }
 
 void TkUpdateWindow::close() { app_.close(); }
 
 void TkUpdateWindow::show_updates_page() {
-  on_tk([&] { app_.navigate("Updates"); });
+  on_tk([&] { app_.shell.navigate(Page::kUpdates); });
 }
 
 void TkUpdateWindow::reveal_update_panel() {
-  on_tk([&] { app_.reveal_details(app_.update_panel); });
+  on_tk([&] { app_.disclosures.reveal_details(app_.updates.update_panel); });
 }
 
 void TkUpdateWindow::pulse() { app_.core.health->pulse(); }

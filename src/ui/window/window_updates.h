@@ -32,11 +32,11 @@ class TkUpdateWindow final : public UpdateWindow {
   void stop_session(std::string_view reason) override;
   // Run control's stop.
   void stop() override;
-  // The window's operations' settings save.
+  // The settings save.
   void save_settings() override;
   // VarnApp::close.
   void close() override;
-  void show_updates_page() override;    // navigate("Updates")
+  void show_updates_page() override;    // navigate(Page::kUpdates)
   void reveal_update_panel() override;  // reveal_details(update_panel)
   void pulse() override;                // the health monitor's pulse
 
