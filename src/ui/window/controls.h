@@ -14,14 +14,14 @@
 
 #include <functional>
 #include <optional>
-#include <string_view>
+
+#include "ui/ports/setup_action.h"
 
 namespace varn::ui {
 
 // Stops what runs, checks the setup for `action`, counts down (5 s unless given) and performs
-// the action: "capture", "detect", "test", "header", "field", "ok", "retry_header", "retry_ok",
-// "loop_" + a relisting capture key, "loop_sale", "loop_start", "start", "reopen".
-using ArmControl = std::function<void(std::string_view action, std::optional<int> countdown)>;
+// the action.
+using ArmControl = std::function<void(SetupAction action, std::optional<int> countdown)>;
 
 struct WindowControls {
   ArmControl arm;

@@ -49,7 +49,7 @@ void NamePage::build(tk::Interp& tk, const Widget& name, Disclosures& disclosure
                                   {"-side", "left", "-padx", List{0, 6}}));
   }
   pack(name.child("ttk::button", {{"-text", "Auto-detect the visible dialog (5s)"},
-                                  {"-command", arm_command(arm, "detect")}}),
+                                  {"-command", arm_command(arm, SetupAction::kDetect)}}),
        {"-anchor", "w", "-pady", 8});
   pack(name.child("ttk::label", {{"-text", "Detect with the empty name dialog open."}}),
        {"-anchor", "w", "-pady", 8});
@@ -63,20 +63,21 @@ void NamePage::build(tk::Interp& tk, const Widget& name, Disclosures& disclosure
 
   const Widget manual = disclosures.add(Page::kStoreName, name, "Manual capture (optional)");
   struct Row {
-    const char* action;
+    SetupAction action;
     const char* title;
     const char* instruction;
   };
   for (const Row& row :
-       {Row{"header", "1. Capture dialog header",
+       {Row{SetupAction::kHeader, "1. Capture dialog header",
             "Hover over the center of the title: Please enter the name of your store."},
-        Row{"field", "2. Capture name field", "Hover inside the empty white text box."},
-        Row{"ok", "3. Capture OK button", "Hover over the center of the orange OK button."}}) {
+        Row{SetupAction::kField, "2. Capture name field", "Hover inside the empty white text box."},
+        Row{SetupAction::kOk, "3. Capture OK button",
+            "Hover over the center of the orange OK button."}}) {
     const Widget button =
         pack(manual.child("ttk::button", {{"-text", std::string(row.title) + " (5s)"},
                                           {"-command", arm_command(arm, row.action)}}),
              {"-anchor", "w", "-pady", List{8, 2}});
-    if (std::string_view(row.action) != "header") mouse_capture_buttons.push_back(button);
+    if (row.action != SetupAction::kHeader) mouse_capture_buttons.push_back(button);
     pack(manual.child("ttk::label", {{"-text", row.instruction},
                                      {"-wraplength", kLabelWrapLength},
                                      {"-foreground", kMutedColour}}),
@@ -103,7 +104,7 @@ void RetryPage::build(tk::Interp& tk, const Widget& retry, Disclosures& disclosu
                                   {"-side", "left", "-padx", List{0, 6}}));
   }
   pack(retry.child("ttk::button", {{"-text", "Auto-detect the visible dialog (5s)"},
-                                   {"-command", arm_command(arm, "detect")}}),
+                                   {"-command", arm_command(arm, SetupAction::kDetect)}}),
        {"-anchor", "w", "-pady", 8});
   pack(retry.child("ttk::label", {{"-text", "Detect with the unavailable-varn message open."}}),
        {"-anchor", "w", "-pady", 10});
@@ -113,14 +114,14 @@ void RetryPage::build(tk::Interp& tk, const Widget& retry, Disclosures& disclosu
        {"-anchor", "w", "-pady", 8});
   const Widget manual = disclosures.add(Page::kRetryPopup, retry, "Manual capture (optional)");
   pack(manual.child("ttk::button", {{"-text", "1. Capture failure message · 5s"},
-                                    {"-command", arm_command(arm, "retry_header")}}),
+                                    {"-command", arm_command(arm, SetupAction::kRetryHeader)}}),
        {"-anchor", "w", "-pady", 8});
   pack(manual.child("ttk::label", {{"-text", "Hover over the center of the failure MESSAGE TEXT."},
                                    {"-foreground", kMutedColour}}),
        {"-anchor", "w"});
   mouse_capture_button =
       pack(manual.child("ttk::button", {{"-text", "2. Capture failure OK button (mouse mode only)"},
-                                        {"-command", arm_command(arm, "retry_ok")}}),
+                                        {"-command", arm_command(arm, SetupAction::kRetryOk)}}),
            {"-anchor", "w", "-pady", 8});
   pack(manual.child("ttk::label",
                     {{"-text", "Hover over the center of this popup’s orange OK button."},

@@ -13,13 +13,13 @@ using tk::List;
 using tk::Widget;
 
 // The relisting capture buttons, in their order on the panel (not the order of LOOP_KEYS).
-constexpr std::pair<const char*, const char*> kLoopCaptureRows[] = {
-    {"etc", "selected Etc tab"},
-    {"item", "item icon in Etc inventory"},
-    {"cash", "selected Cash tab"},
-    {"open", "enabled Open Store button"},
-    {"confirm_header", "opening-confirmation message"},
-    {"confirm_ok", "opening-confirmation OK button"},
+constexpr std::pair<SetupAction, const char*> kLoopCaptureRows[] = {
+    {SetupAction::kLoopEtc, "selected Etc tab"},
+    {SetupAction::kLoopItem, "item icon in Etc inventory"},
+    {SetupAction::kLoopCash, "selected Cash tab"},
+    {SetupAction::kLoopOpen, "enabled Open Store button"},
+    {SetupAction::kLoopConfirmHeader, "opening-confirmation message"},
+    {SetupAction::kLoopConfirmOk, "opening-confirmation OK button"},
 };
 
 std::string preference_text(const Json& preferences, const char* key) {
@@ -66,11 +66,12 @@ void HomePage::build(const std::function<void()>& change_confirmation_mode) {
            "ttk::label",
            {{"-text", "Open Cash inventory, then hover over your permit during the countdown."}}),
        {"-anchor", "w"});
-  capture_button = pack(home.child("ttk::button", {{"-text", "Capture permit (5s)"},
-                                                   {"-command", arm_command(arm_, "capture")}}),
-                        {"-anchor", "w", "-pady", 10});
+  capture_button =
+      pack(home.child("ttk::button", {{"-text", "Capture permit (5s)"},
+                                      {"-command", arm_command(arm_, SetupAction::kCapture)}}),
+           {"-anchor", "w", "-pady", 10});
   pack(home.child("ttk::button", {{"-text", "Auto-detect visible shop dialog (5s)"},
-                                  {"-command", arm_command(arm_, "detect")}}),
+                                  {"-command", arm_command(arm_, SetupAction::kDetect)}}),
        {"-anchor", "w", "-pady", 8});
   pack(home.child("ttk::label",
                   {{"-text", "Detect once with the shop-name or unavailable-varn dialog open."},
@@ -110,10 +111,11 @@ void HomePage::build(const std::function<void()>& change_confirmation_mode) {
   pack(home.child("ttk::label", {{"-text", "Keep trying needs both dialog captures."},
                                  {"-foreground", kMutedColour}}),
        {"-anchor", "w"});
-  test_button = pack(home.child("ttk::button", {{"-text", "Test one double-click (5s)"},
-                                                {"-state", "disabled"},
-                                                {"-command", arm_command(arm_, "test")}}),
-                     {"-anchor", "w", "-pady", 10});
+  test_button =
+      pack(home.child("ttk::button", {{"-text", "Test one double-click (5s)"},
+                                      {"-state", "disabled"},
+                                      {"-command", arm_command(arm_, SetupAction::kTest)}}),
+           {"-anchor", "w", "-pady", 10});
   pack(home.child("ttk::label", {{"-text", "Keep the game focused. Stop is always available."},
                                  {"-foreground", kMutedColour}}),
        {"-anchor", "w", "-pady", 6});
@@ -144,13 +146,13 @@ void HomePage::build_loop_panel(Disclosures& disclosures, const std::string& loo
   pack(panel.child("ttk::checkbutton",
                    {{"-text", "Open Store requires a confirmation"}, {"-variable", loop_confirm}}),
        {"-anchor", "w", "-pady", 4});
-  for (const auto& [key, description] : kLoopCaptureRows) {
+  for (const auto& [action, description] : kLoopCaptureRows) {
     pack(panel.child("ttk::button", {{"-text", "Capture " + std::string(description) + " (5s)"},
-                                     {"-command", arm_command(arm_, "loop_" + std::string(key))}}),
+                                     {"-command", arm_command(arm_, action)}}),
          {"-anchor", "w", "-pady", 2});
   }
   pack(panel.child("ttk::button", {{"-text", "Capture TO SELL quantity / price reference (5s)"},
-                                   {"-command", arm_command(arm_, "loop_sale")}}),
+                                   {"-command", arm_command(arm_, SetupAction::kLoopSale)}}),
        {"-anchor", "w", "-pady", 2});
   pack(panel.child("ttk::label",
                    {{"-text",
@@ -169,7 +171,7 @@ void HomePage::build_loop_panel(Disclosures& disclosures, const std::string& loo
        {"-anchor", "w", "-pady", 5});
   loop_start_button =
       pack(panel.child("ttk::button", {{"-text", std::string(kLoopStartPrefix) + loop_shortcut},
-                                       {"-command", arm_command(arm_, "loop_start")}}),
+                                       {"-command", arm_command(arm_, SetupAction::kLoopStart)}}),
            {"-anchor", "w", "-pady", 5});
 }
 

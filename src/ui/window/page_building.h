@@ -2,7 +2,7 @@
 // colour, and a command that arms one action with the default countdown.
 //
 //   const tk::Widget title = place(tk, "pack", page.child("ttk::label", ...), {"-anchor", "w"});
-//   page.child("ttk::button", {{"-command", arm_command(arm, "capture")}});
+//   page.child("ttk::button", {{"-command", arm_command(arm, SetupAction::kCapture)}});
 #pragma once
 
 #include <optional>
@@ -28,8 +28,8 @@ inline tk::Widget place(tk::Interp& tk, const char* manager, const tk::Widget& w
 }
 
 // A command that arms `action` through `arm` with the default countdown.
-inline tk::Command arm_command(const ArmControl& arm, std::string action) {
-  return tk::Command([arm, action = std::move(action)] { arm(action, std::nullopt); });
+inline tk::Command arm_command(const ArmControl& arm, SetupAction action) {
+  return tk::Command([arm, action] { arm(action, std::nullopt); });
 }
 
 }  // namespace varn::ui

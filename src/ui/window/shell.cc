@@ -6,6 +6,7 @@
 
 #include "ui/tk/icons.h"
 #include "ui/tk/look.h"
+#include "ui/window/page_building.h"
 
 namespace varn::ui {
 
@@ -187,16 +188,15 @@ void Shell::build_footer(const ArmControl& arm, std::function<void()> stop) {
   tk.call({"pack", footer, "-side", "bottom", "-fill", "x", "-before", workspace});
   const Widget actions = footer.child("ttk::frame");
   tk.call({"pack", actions, "-fill", "x", "-pady", List{14, 5}});
-  start_button = actions.child("ttk::button",
-                               {{"-text", "Start session (5s)"},
-                                {"-style", "Primary.TButton"},
-                                {"-command", tk::Command([arm] { arm("start", std::nullopt); })},
-                                {"-state", "disabled"}});
+  start_button = actions.child("ttk::button", {{"-text", "Start session (5s)"},
+                                               {"-style", "Primary.TButton"},
+                                               {"-command", arm_command(arm, SetupAction::kStart)},
+                                               {"-state", "disabled"}});
   tk.call({"pack", start_button, "-side", "left", "-fill", "x", "-expand", 1, "-padx", List{0, 8}});
-  reopen_button = actions.child("ttk::button",
-                                {{"-text", "Close & reopen (5s)"},
-                                 {"-command", tk::Command([arm] { arm("reopen", std::nullopt); })},
-                                 {"-state", "disabled"}});
+  reopen_button =
+      actions.child("ttk::button", {{"-text", "Close & reopen (5s)"},
+                                    {"-command", arm_command(arm, SetupAction::kReopen)},
+                                    {"-state", "disabled"}});
   tk.call(
       {"pack", reopen_button, "-side", "left", "-fill", "x", "-expand", 1, "-padx", List{0, 8}});
   stop_button = actions.child("ttk::button", {{"-text", "Stop session / cancel"},

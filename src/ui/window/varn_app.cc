@@ -91,7 +91,7 @@ void VarnApp::teardown() noexcept {
 
 WindowControls VarnApp::program_controls() {
   return WindowControls{
-      .arm = [this](std::string_view action,
+      .arm = [this](SetupAction action,
                     std::optional<int> countdown) { flows->arm(action, countdown.value_or(5)); },
       .record_hotkey =
           [this](int index) {

@@ -79,7 +79,7 @@ class VarnApp {
   tk::EventFlow navigate(std::string_view title) { return shell.navigate(title); }
   tk::EventFlow navigate(Page page) { return shell.navigate(page); }
   // Arms `action` through the controls.
-  void arm(std::string_view action, std::optional<int> countdown_seconds = std::nullopt) {
+  void arm(SetupAction action, std::optional<int> countdown_seconds = std::nullopt) {
     controls.arm(action, countdown_seconds);
   }
   // Run control's stop: ends a run and an armed countdown and rewrites the status lines.

@@ -150,7 +150,7 @@ bool WindowSetupServices::capture_window_valid() { return flows_.state.capture_w
 
 void WindowSetupServices::start() { flows_.start(); }
 
-void WindowSetupServices::arm(std::string_view action, int countdown_seconds) {
+void WindowSetupServices::arm(SetupAction action, int countdown_seconds) {
   flows_.arm(action, countdown_seconds);
 }
 

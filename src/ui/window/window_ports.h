@@ -146,7 +146,7 @@ class WindowSetupServices final : public SetupServices {
   CaptureIndicators capture_indicators() override;
   bool capture_window_valid() override;
   void start() override;
-  void arm(std::string_view action, int countdown_seconds) override;
+  void arm(SetupAction action, int countdown_seconds) override;
 
  private:
   SetupFlows& flows_;

@@ -130,7 +130,7 @@ TEST_F(WindowUpdatesTest, ANewerReleaseIsRequiredInstalledWhileTheWindowAnswersA
     EXPECT_TRUE(disabled(*button)) << button->path();
   }
   EXPECT_TRUE(disabled(app.updates.restart_button));
-  app.arm("start", 0);
+  app.arm(SetupAction::kStart, 0);
   EXPECT_EQ(app.shell.hint.get(), kUpdateBlockText);
   EXPECT_FALSE(app.core.session->active);
   tk.update();

@@ -24,8 +24,8 @@ struct RecordingControls {
     const auto note = [this](std::string call) { return [this, call] { calls.push_back(call); }; };
     return ui::WindowControls{
         .arm =
-            [this](std::string_view action, std::optional<int> countdown) {
-              std::string call = "arm " + std::string(action);
+            [this](ui::SetupAction action, std::optional<int> countdown) {
+              std::string call = "arm " + std::string(ui::setup_action_text(action));
               if (countdown) call += " " + std::to_string(*countdown);
               calls.push_back(std::move(call));
             },
