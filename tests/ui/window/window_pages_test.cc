@@ -612,9 +612,8 @@ TEST_F(WindowPagesTest, OnlyWatchedWritesScheduleTheSave) {
 
   // Each kind of watched variable does: a preference, a switch, a break field, a speed field.
   for (tk::Variable* variable : std::initializer_list<tk::Variable*>{
-           &app.home.rate, &app.pacing.vary_enabled,
-           &const_cast<tk::StringVar&>(app.pacing.break_vars.at("click_min")),
-           &const_cast<tk::StringVar&>(app.pacing.pace_vars.at("rate_min"))}) {
+           &app.home.rate, &app.pacing.vary_enabled, &app.pacing.break_vars.at("click_min"),
+           &app.pacing.pace_vars.at("rate_min")}) {
     app.settings_ops->saver.save_settings();
     ASSERT_FALSE(saver.pending());
     tk.call({"set", variable->name(), tk.call({"set", variable->name()})});
