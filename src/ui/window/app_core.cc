@@ -11,6 +11,7 @@
 #include "desktop/desktop.h"
 #include "settings/preferences.h"
 #include "settings/shortcut_file.h"
+#include "ui/runctl/release_update_service.h"
 #include "ui/window/health_wiring.h"
 #include "ui/window/window_geometry.h"
 #include "varnlo/build_info.h"
@@ -33,15 +34,19 @@ bool bool_member(const Json& record, const char* key, bool fallback) {
 
 }  // namespace
 
-AppServices AppServices::defaults() {
+AppServices AppServices::defaults(std::shared_ptr<UpdateContext> update) {
   AppServices services;
+  services.update = update;
   services.make_desktop = [] { return std::make_unique<Desktop>(); };
   services.version = build::VERSION;
   services.native_target = build::TARGET;
   services.clock = monotonic_clock();
   services.new_installation_id = random_uuid_hex;
-  services.make_diagnostics = [](const std::string& installation_id) {
-    return make_program_reporter(installation_id, build_update_context().ca_file);
+  services.make_diagnostics = [update](const std::string& installation_id) {
+    return make_program_reporter(installation_id, update->ca_file);
+  };
+  services.make_update_service = [update] {
+    return std::make_shared<ReleaseUpdateService>(*update);
   };
   return services;
 }
