@@ -134,7 +134,17 @@ void VarnApp::build_flows_and_run_control() {
   StateHandover handed = core.take_handover();
   // The update jobs first: run control and the setup flows' starts ask them whether runs may
   // start.
-  update_window = std::make_unique<WindowUpdates>(*this);
+  update_window = std::make_unique<WindowUpdates>(
+      UpdateWindowParts{.shell = shell,
+                        .home = home,
+                        .updates = updates,
+                        .disclosures = disclosures,
+                        .session = *core.session,
+                        .health = *core.health,
+                        .stop = [this] { stop(); },
+                        .save_settings = [this] { settings_ops->saver.save_settings(); },
+                        .close = [this] { close(); }},
+      timers, core.state, core.services);
   flows = std::make_unique<SetupFlows>(
       SetupPorts{
           .desktop = *core.desktop,
