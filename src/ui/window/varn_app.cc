@@ -79,6 +79,8 @@ void VarnApp::teardown() noexcept {
   timers.cancel(check_timer);
   // The debounced save's timer goes with its saver (settings_ops), which cancels it.
   core.on_session_stop = nullptr;
+  // Run control outlives the starts it reaches through the ports.
+  ports.modes.unbind();
   try {
     if (tk.call({"winfo", "exists", root}).to_int() != 0) {
       tk.call({"wm", "protocol", root, "WM_DELETE_WINDOW", ""});

@@ -154,10 +154,11 @@ class WindowSetupServices final : public SetupServices {
 
 // Run control's ModeStarts: the pickup and chat starts (PickupChatStarts in the program). The
 // starts need run control and run control needs its ModeStarts when it is made, so this stands
-// between them until `bind` hands it the starts; before that a start does nothing.
+// between them while `bind` hands it the starts; before and after that a start does nothing.
 class WindowModeStarts final : public ModeStarts {
  public:
   void bind(ModeStarts& starts) { starts_ = &starts; }
+  void unbind() { starts_ = nullptr; }
   void start_pickup() override;
   void start_chat() override;
 
