@@ -46,7 +46,7 @@ bool is_known_action(std::string_view action) {
 // What the player hovers over during the countdown; empty for an action that needs no hovering.
 std::string_view countdown_subject(std::string_view action) {
   if (action == "capture") return "shop permit";
-  if (action == "header") return "store-name dialog kTitle TEXT";
+  if (action == "header") return "store-name dialog TITLE TEXT";
   if (action == "field") return "empty store-name field";
   if (action == "ok") return "orange OK button";
   if (action == "retry_header") return "failure MESSAGE TEXT";
