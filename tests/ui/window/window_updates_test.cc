@@ -98,7 +98,8 @@ class Gate {
 };
 
 // The release service, whose install notes the thread it runs on and waits at a gate before and
-// after the real download and installation.
+// after the real download and installation. Made on the user-interface thread; an install called
+// on that thread passes the gates by (waiting there would hang the test instead of failing it).
 class GatedInstallService final : public UpdateService {
  public:
   explicit GatedInstallService(UpdateContext ctx) : real_(std::move(ctx)) {}
@@ -109,6 +110,7 @@ class GatedInstallService final : public UpdateService {
       std::lock_guard lock(mutex_);
       install_thread_ = std::this_thread::get_id();
     }
+    if (std::this_thread::get_id() == ui_thread_) return real_.download_and_install(manifest);
     before.pass();
     Json installed = real_.download_and_install(manifest);
     after.pass();
@@ -137,6 +139,7 @@ class GatedInstallService final : public UpdateService {
 
  private:
   ReleaseUpdateService real_;
+  const std::thread::id ui_thread_ = std::this_thread::get_id();
   mutable std::mutex mutex_;
   std::thread::id install_thread_;
 };
