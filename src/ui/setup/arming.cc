@@ -136,7 +136,7 @@ void SetupFlows::validate_armed(const std::string& action) {
     if (auto_name) auto_name_handler(true);
     if (retry) auto_retry_handler();
     if (v.switches.until_success.get()) {
-      if (!retry) throw ValueError("Enable calibrated Retry popup before Keep trying.");
+      if (!retry) throw ValueError(setup_text::kKeepTryingNeedsRetry);
       auto_name_handler(auto_name);
     }
   }
