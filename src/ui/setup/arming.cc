@@ -67,7 +67,7 @@ std::string_view countdown_subject(Action action) {
     case Action::kCapture:
       return "shop permit";
     case Action::kHeader:
-      return "store-name dialog kTitle TEXT";
+      return "store-name dialog TITLE TEXT";
     case Action::kField:
       return "empty store-name field";
     case Action::kOk:
@@ -171,7 +171,7 @@ void SetupFlows::validate_armed(SetupAction action) {
     if (auto_name) auto_name_handler(true);
     if (retry) auto_retry_handler();
     if (v.switches.until_success.get()) {
-      if (!retry) throw ValueError("Enable calibrated Retry popup before Keep trying.");
+      if (!retry) throw ValueError(setup_text::kKeepTryingNeedsRetry);
       auto_name_handler(auto_name);
     }
   }
