@@ -130,21 +130,21 @@ void Shell::build() {
 
   tabs = workspace.child("ttk::notebook", {{"-style", "Pages.TNotebook"}, {"-takefocus", 0}});
   tk.call({"pack", tabs, "-side", "left", "-fill", "both", "-expand", 1});
-  for (Page page : kNotebookOrder) page_contents.add(std::string(page_title(page)), tab_page(page));
+  for (Page page : kNotebookOrder) page_contents.add(page, tab_page(page));
 
   // The sidebar buttons, each with its page's icon above its label.
   for (Page page : kNotebookOrder) {
-    nav_icons.add(std::string(page_title(page)), tk::navigation_icon(tk, page_title(page)));
+    nav_icons.add(page, tk::navigation_icon(tk, page_title(page)));
   }
   for (Page page : kSidebarOrder) {
     const Widget button = sidebar_content.child(
         "ttk::button", {{"-text", nav_label(page)},
-                        {"-image", nav_icons.at(page_title(page))},
+                        {"-image", nav_icons.at(page)},
                         {"-compound", "top"},
                         {"-style", "Nav.TButton"},
                         {"-command", tk::Command([this, page] { navigate(page); })}});
     tk.call({"pack", button, "-fill", "x", "-pady", 2});
-    nav_buttons.add(std::string(page_title(page)), button);
+    nav_buttons.add(page, button);
   }
 
   // Ctrl+N shows the page at sidebar position N, wherever the focus is in the main window.
@@ -178,7 +178,7 @@ Widget Shell::tab_page(Page page) {
     return EventFlow::kContinue;
   });
   tabs.call({"add", outer, "-text", page_title(page)});
-  page_frames.add(std::string(page_title(page)), outer);
+  page_frames.add(page, outer);
   page_canvases.push_back(viewport);
   return content;
 }
@@ -210,10 +210,9 @@ void Shell::build_footer(const ArmControl& arm, std::function<void()> stop) {
 // --- Navigation -------------------------------------------------------------------------------
 
 EventFlow Shell::navigate(Page page) {
-  const std::string_view title = page_title(page);
-  tabs.call({"select", page_frames.at(title)});
-  for (const auto& [name, button] : nav_buttons) {
-    button.configure({{"-style", name == title ? "Selected.Nav.TButton" : "Nav.TButton"}});
+  tabs.call({"select", page_frames.at(page)});
+  for (const auto& [shown, button] : nav_buttons) {
+    button.configure({{"-style", shown == page ? "Selected.Nav.TButton" : "Nav.TButton"}});
   }
   return EventFlow::kBreak;
 }
@@ -222,6 +221,12 @@ EventFlow Shell::navigate(std::string_view title) {
   const std::optional<Page> page = page_named(title);  // an unknown title changes nothing
   if (!page) throw std::out_of_range("No page titled \"" + std::string(title) + "\".");
   return navigate(*page);
+}
+
+const Widget& Shell::page(std::string_view title) const {
+  const std::optional<Page> named = page_named(title);
+  if (!named) throw std::out_of_range("No page titled \"" + std::string(title) + "\".");
+  return page(*named);
 }
 
 }  // namespace varn::ui

@@ -65,8 +65,9 @@ class Shell {
   // anything changes.
   tk::EventFlow navigate(std::string_view title);
   // The content frame of the page, which the page's widgets go into.
-  const tk::Widget& page(Page page) const { return page_contents.at(page_title(page)); }
-  const tk::Widget& page(std::string_view title) const { return page_contents.at(title); }
+  const tk::Widget& page(Page page) const { return page_contents.at(page); }
+  // The same for a page title; std::out_of_range for a text that is no page title.
+  const tk::Widget& page(std::string_view title) const;
 
   // --- Layout, scrolling and accessibility ---
 
@@ -109,11 +110,11 @@ class Shell {
   tk::Widget sidebar_content{tk, ""};
   std::string sidebar_item;  // the canvas item that shows sidebar_content
   tk::Widget tabs{tk, ""};
-  Registry<tk::Widget> page_frames;    // notebook order, by title: the notebook's pages
-  Registry<tk::Widget> page_contents;  // notebook order, by title: the content frames
-  std::vector<tk::Widget> page_canvases;
-  Registry<tk::Widget> nav_buttons;  // sidebar order, by title
-  Registry<tk::Photo> nav_icons;     // notebook order, by title; keeps the images alive
+  Registry<tk::Widget, Page> page_frames;    // notebook order: the notebook's pages
+  Registry<tk::Widget, Page> page_contents;  // notebook order: the content frames
+  std::vector<tk::Widget> page_canvases;     // notebook order
+  Registry<tk::Widget, Page> nav_buttons;    // sidebar order
+  Registry<tk::Photo, Page> nav_icons;       // notebook order; keeps the images alive
 
   // The footer; empty paths until build_footer.
   tk::Widget footer{tk, ""};

@@ -94,7 +94,7 @@ int Shell::measure_text(std::string_view description, std::string_view text) {
 void Shell::fit_sidebar() {
   tk.update_idletasks();
   std::vector<int> needs;
-  for (const auto& [title, button] : nav_buttons) {
+  for (const auto& [page, button] : nav_buttons) {
     const int requested = static_cast<int>(tk.call({"winfo", "reqwidth", button}).to_int());
     const int text_width = measure_text(widget_font(button), button.cget("-text").text());
     needs.push_back(nav_button_need(requested, text_width));

@@ -34,16 +34,16 @@ class VarnAppTest : public test::TkTest {
   std::string style_of(const Widget& w) { return text(w, "-style"); }
   std::string selected_page() {
     const std::string selected = tabs_select();
-    for (const auto& [title, frame] : app.shell.page_frames) {
-      if (frame.path() == selected) return title;
+    for (const auto& [page, frame] : app.shell.page_frames) {
+      if (frame.path() == selected) return std::string(page_title(page));
     }
     return "?";
   }
   std::string tabs_select() { return app.shell.tabs.call({"select"}).text(); }
   std::vector<std::string> selected_nav_buttons() {
     std::vector<std::string> selected;
-    for (const auto& [title, button] : app.shell.nav_buttons) {
-      if (style_of(button) == "Selected.Nav.TButton") selected.push_back(title);
+    for (const auto& [page, button] : app.shell.nav_buttons) {
+      if (style_of(button) == "Selected.Nav.TButton") selected.emplace_back(page_title(page));
     }
     return selected;
   }
@@ -152,11 +152,12 @@ TEST_F(VarnAppTest, BuildsTheShellInItsOrdersAndOpensOnTheUpdatesPage) {
   EXPECT_NE(text(canvas_of("Updates"), "-scrollregion"), "");
 
   // No tab strip: the page starts where the notebook does.
-  const Widget& updates = app.shell.page_frames.at("Updates");
+  const Widget& updates = app.shell.page_frames.at(Page::kUpdates);
   EXPECT_LE(number({"winfo", "rooty", updates}) - number({"winfo", "rooty", app.shell.tabs}), 2);
   // Every sidebar button shows whole.
-  for (const auto& [title, button] : app.shell.nav_buttons) {
-    EXPECT_GE(number({"winfo", "width", button}), number({"winfo", "reqwidth", button})) << title;
+  for (const auto& [page, button] : app.shell.nav_buttons) {
+    EXPECT_GE(number({"winfo", "width", button}), number({"winfo", "reqwidth", button}))
+        << page_title(page);
   }
 }
 
@@ -185,10 +186,10 @@ TEST_F(VarnAppTest, CtrlDigitsFollowTheSidebarOrderWhereverTheFocusIs) {
 }
 
 TEST_F(VarnAppTest, ExactlyOneNavigationButtonIsSelectedAfterAnyNavigation) {
-  app.shell.nav_buttons.at("Shortcuts").call({"invoke"});
+  app.shell.nav_buttons.at(Page::kShortcuts).call({"invoke"});
   EXPECT_EQ(selected_page(), "Shortcuts");
   EXPECT_EQ(selected_nav_buttons(), std::vector<std::string>{"Shortcuts"});
-  app.shell.nav_buttons.at("Pacing").call({"invoke"});
+  app.shell.nav_buttons.at(Page::kPacing).call({"invoke"});
   EXPECT_EQ(app.navigate("Pacing"), tk::EventFlow::kBreak);  // again: no change
   EXPECT_EQ(selected_page(), "Pacing");
   EXPECT_EQ(selected_nav_buttons(), std::vector<std::string>{"Pacing"});
@@ -288,7 +289,7 @@ TEST_F(VarnAppTest, TheWheelScrollsThePageOrSidebarUnderThePointerOnly) {
   // The sidebar scrolls its own canvas once its buttons are taller than it.
   resize(820, 640);
   ASSERT_LT(app.shell.sidebar_canvas.call({"yview"}).elements().at(1).to_double(), 1.0);
-  generate(app.shell.nav_buttons.at("Clicker"), "<MouseWheel>", {"-delta", -120});
+  generate(app.shell.nav_buttons.at(Page::kHome), "<MouseWheel>", {"-delta", -120});
   EXPECT_GT(top_pixel(app.shell.sidebar_canvas), 0);
   EXPECT_EQ(top_pixel(canvas), scrolled);
 }
@@ -410,9 +411,9 @@ TEST_F(VarnAppTest, TextsRewrapWhenThePageNarrowsAndRejoinWhenItWidens) {
 
 TEST_F(VarnAppTest, WidgetFontsComeFromTheWidgetThenItsStyleThenTheDefault) {
   const Widget& page = app.shell.page("Clicker");
-  EXPECT_EQ(app.shell.widget_font(app.shell.nav_buttons.at("Clicker")),
+  EXPECT_EQ(app.shell.widget_font(app.shell.nav_buttons.at(Page::kHome)),
             tk.call({"ttk::style", "lookup", "Nav.TButton", "-font"}).text());
-  EXPECT_EQ(app.shell.widget_font(app.shell.nav_buttons.at("Clicker")), "{Segoe UI} 9 bold");
+  EXPECT_EQ(app.shell.widget_font(app.shell.nav_buttons.at(Page::kHome)), "{Segoe UI} 9 bold");
   EXPECT_EQ(app.shell.widget_font(page.child("ttk::label")), "TkDefaultFont");  // own option, empty
   EXPECT_EQ(app.shell.widget_font(page.child("ttk::label", {{"-font", tk::font(22, true)}})),
             "{Segoe UI} 22 bold");
@@ -436,7 +437,8 @@ TEST_F(VarnAppTest, EveryPageIsShownAndDrawn) {
     }
     test::write_png(shot, name);
     // The current page's sidebar button shows the highlight, the others the page colour.
-    for (const auto& [button_title, button] : app.shell.nav_buttons) {
+    for (const auto& [button_page, button] : app.shell.nav_buttons) {
+      const std::string_view button_title = page_title(button_page);
       const tk::RgbaImage area = test::crop_to(shot, tk, app.root, button);
       const tk::Rgba edge = area.at(3, area.height() / 2);
       const Rgb expected = tk::hex_rgb(button_title == title ? "#ffe2a7" : "#f6efd9");

@@ -390,7 +390,8 @@ TEST_F(WindowPagesTest, VariablesStartFromTheSettingsAndTheBuiltInDefaults) {
   // Every section starts closed; the Updates page is the first one shown.
   for (const auto& [name, body] : app.disclosures.sections)
     EXPECT_FALSE(app.disclosures.disclosure_open(body)) << name;
-  EXPECT_EQ(app.shell.tabs.call({"select"}).text(), app.shell.page_frames.at("Updates").path());
+  EXPECT_EQ(app.shell.tabs.call({"select"}).text(),
+            app.shell.page_frames.at(Page::kUpdates).path());
 }
 
 TEST_F(WindowPagesTest, InputsFollowTheirSwitches) {
@@ -583,7 +584,7 @@ TEST_F(WindowPagesTest, EveryControlReachesItsOperation) {
   for (const auto& [shown, variable] : checks) {
     const bool before = variable->get();
     Widget check(tk, "");
-    for (const auto& [title, content] : app.shell.page_contents) {
+    for (const auto& [page, content] : app.shell.page_contents) {
       const std::vector<Widget> found = find(content, shown);
       if (!found.empty()) check = found[0];
     }
@@ -718,8 +719,7 @@ TEST_F(WindowPagesTest, EveryPageIsDrawnWithItsSectionsOpen) {
     for (char& c : name) {
       if (c == ' ') c = '_';
     }
-    EXPECT_EQ(app.shell.tabs.call({"select"}).text(),
-              app.shell.page_frames.at(std::string(title)).path());
+    EXPECT_EQ(app.shell.tabs.call({"select"}).text(), app.shell.page_frames.at(page).path());
     for (const auto& [section, body] : app.disclosures.sections) {
       EXPECT_TRUE(app.disclosures.disclosure_open(body)) << title << ": " << section;
     }

@@ -49,8 +49,8 @@ class WindowUpdatesTest : public test::TkTest {
   bool disabled(const Widget& w) { return w.call({"instate", "disabled"}).to_bool(); }
   std::string selected_page(const VarnApp& app) {
     const std::string selected = app.shell.tabs.call({"select"}).text();
-    for (const auto& [title, frame] : app.shell.page_frames) {
-      if (frame.path() == selected) return title;
+    for (const auto& [page, frame] : app.shell.page_frames) {
+      if (frame.path() == selected) return std::string(page_title(page));
     }
     return "?";
   }
