@@ -2,6 +2,7 @@
 // two builds name temporary files and word their errors the same way. Not for other callers.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ std::string write_failure(const std::filesystem::path& path, int errnum);
 // Closes a C runtime file descriptor (close, or _close on Windows): 0, or the errno value of the
 // failure. Defined by each platform file.
 int close_descriptor(int fd);
+
+// One system write of at most `size` bytes (::write, or ::_write with at most INT_MAX bytes on
+// Windows): the bytes taken, or -1 with errno set. The call write_all makes unless a test put
+// another in its place. Defined by each platform file.
+long long system_write(int fd, const char* data, std::size_t size);
 
 // Owns a file descriptor for the duration of one call.
 class Fd {

@@ -9,12 +9,17 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_io_detail.h"
+#include "core/write_all.h"
 
 namespace varn {
 
 using file_io_detail::Fd;
 
 int file_io_detail::close_descriptor(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+
+long long file_io_detail::system_write(int fd, const char* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
 
 namespace {
 
@@ -98,16 +103,7 @@ void atomic_bytes(const std::filesystem::path& path, std::string_view content,
     // Set on the open file, so the umask plays no part and the bits hold before the rename.
     if (mode != 0600 && ::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) failure = errno;
     // One logical write; the loop only resumes a write the kernel cut short.
-    std::size_t done = 0;
-    while (failure == 0 && done < content.size()) {
-      const ssize_t n = ::write(fd.get(), content.data() + done, content.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        failure = errno;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
+    if (failure == 0) failure = write_all(fd.get(), content);
     const int close_error = fd.close();
     if (failure == 0) failure = close_error;
   }

@@ -14,6 +14,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_io_detail.h"
+#include "core/write_all.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -95,6 +96,10 @@ std::optional<std::string> read_up_to(int fd, std::size_t count) {
 
 }  // namespace
 
+long long file_io_detail::system_write(int fd, const char* data, std::size_t size) {
+  return ::_write(fd, data, static_cast<unsigned>(std::min(size, kMaxChunk)));
+}
+
 std::optional<std::string> read_capped(const std::filesystem::path& path, std::size_t cap) {
   Fd fd(open_for_reading(path));
   long long size = 0;
@@ -136,17 +141,7 @@ void atomic_bytes(const std::filesystem::path& path, std::string_view content,
   {
     Fd fd(raw);
     // One logical write; the loop only resumes a write that was cut short.
-    std::size_t done = 0;
-    while (done < content.size()) {
-      const std::size_t want = std::min(content.size() - done, kMaxChunk);
-      const int n = ::_write(fd.get(), content.data() + done, static_cast<unsigned>(want));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        failure = errno;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
+    failure = write_all(fd.get(), content);
     const int close_error = fd.close();
     if (failure == 0) failure = close_error;
   }

@@ -28,28 +28,55 @@ std::vector<std::string_view> split(std::string_view name) {
   }
 }
 
+// The text of a part before its first "." (the whole part when it has none).
+std::string_view stem_of(std::string_view part) { return part.substr(0, part.find('.')); }
+
+// "~" and a digit before the first ".": the shape of a short (8.3) name, which NTFS volumes that
+// keep short names resolve to the long-named file it abbreviates ("VARNLO~1.EXE" opens
+// "Varnlo.exe"), so the write would land on another path than the one the index lists.
+bool short_name_shape(std::string_view part) {
+  const std::string_view stem = stem_of(part);
+  for (std::size_t at = stem.find('~'); at != std::string_view::npos; at = stem.find('~', at + 1)) {
+    if (at + 1 < stem.size() && stem[at + 1] >= '0' && stem[at + 1] <= '9') return true;
+  }
+  return false;
+}
+
 bool unsafe(std::string_view name, const std::vector<std::string_view>& parts) {
   if (name.ends_with('/') || name.find('\\') != std::string_view::npos ||
       name.find(':') != std::string_view::npos || name.starts_with('/')) {
     return true;
   }
   for (std::string_view part : parts) {
-    if (part.empty() || part == "." || part == ".." || part.ends_with(' ') || part.ends_with('.')) {
+    if (part.empty() || part == "." || part == ".." || part.ends_with(' ') || part.ends_with('.') ||
+        short_name_shape(part)) {
       return true;
     }
   }
   return parts.front() != "Varnlo" || parts.size() < 2;
 }
 
-// ASCII upper-casing is enough here: no character outside ASCII upper-cases to any letter of
-// these device names (only "ı" and "ſ" upper-case into ASCII, to "I" and "S").
+// The names Windows opens as a device whatever the folder: besides COM1-9 and LPT1-9 (below) it
+// takes the superscript digits 1-3 as port numbers too, and CONIN$ and CONOUT$ as the console.
+constexpr std::string_view kDeviceNames[] = {
+    "CON",         "PRN",         "AUX",         "NUL",         "CONIN$",      "CONOUT$",
+    "COM\xC2\xB9", "COM\xC2\xB2", "COM\xC2\xB3", "LPT\xC2\xB9", "LPT\xC2\xB2", "LPT\xC2\xB3"};
+
+// Windows drops the spaces at the end of the text before the first ".", so "con .txt" is the
+// console as much as "con.txt" is. ASCII upper-casing is enough here: no character outside ASCII
+// upper-cases to any letter of these device names (only "ı" and "ſ" upper-case into ASCII, to
+// "I" and "S").
 bool reserved(const std::vector<std::string_view>& parts) {
   for (std::string_view part : parts) {
-    std::string stem(part.substr(0, part.find('.')));
+    std::string stem(stem_of(part));
+    while (stem.ends_with(' ')) stem.pop_back();
     for (char& c : stem) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     }
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
+    if (std::find(std::begin(kDeviceNames), std::end(kDeviceNames), stem) !=
+        std::end(kDeviceNames)) {
+      return true;
+    }
     if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
         stem[3] >= '1' && stem[3] <= '9') {
       return true;

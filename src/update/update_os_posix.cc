@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/error.h"
+#include "core/write_all.h"
 #include "update/update_os.h"
 
 extern char** environ;
@@ -43,20 +44,6 @@ class Fd {
  private:
   int fd_;
 };
-
-// Writes all of `content`, resuming writes the kernel cut short; 0 or the errno of the failure.
-int write_all(int fd, std::string_view content) {
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
 
 }  // namespace
 

@@ -70,7 +70,8 @@ class Handle {
   HANDLE h_;
 };
 
-// Writes all of `content` in pieces WriteFile can take; 0 or the error.
+// Writes all of `content` in pieces WriteFile can take; 0 or the error. A write that reports
+// success but took nothing is a failed write: asking again would get the same answer for ever.
 DWORD write_all(HANDLE file, std::string_view content) {
   constexpr std::size_t kChunk = 1u << 30;
   std::size_t done = 0;
@@ -80,6 +81,7 @@ DWORD write_all(HANDLE file, std::string_view content) {
     if (!::WriteFile(file, content.data() + done, want, &written, nullptr)) {
       return ::GetLastError();
     }
+    if (written == 0) return ERROR_WRITE_FAULT;
     done += written;
   }
   return 0;

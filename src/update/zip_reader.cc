@@ -45,7 +45,15 @@ class Bytes {
   std::string_view data_;
 };
 
+// A name with a control character never reaches the package rules: the system cuts a path at a
+// zero byte when it opens the file, so "Varnlo.exe\0.txt" would be written over "Varnlo.exe", and
+// the other controls are no part of any file name a release carries. Code page 437 and UTF-8
+// agree on bytes below 0x80, so the raw bytes tell it for both (a UTF-8 sequence never holds
+// a byte below 0x80 inside a longer character).
 std::string decode_name(std::string_view raw, std::uint16_t flags) {
+  for (char c : raw) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) throw ValueError(kZipNameControl);
+  }
   if (flags & kFlagUtf8) {
     if (!is_valid_utf8(raw)) throw ValueError(kZipNameNotUtf8);
     return std::string(raw);

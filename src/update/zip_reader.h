@@ -27,6 +27,8 @@ inline constexpr char kNotZip[] = "The release package is not a ZIP archive.";
 inline constexpr char kDamagedZip[] = "The release package is damaged.";
 inline constexpr char kZipNameNotUtf8[] =
     "The release package holds a file name that is not valid UTF-8.";
+inline constexpr char kZipNameControl[] =
+    "The release package holds a file name with a control character.";
 inline constexpr char kZipEncrypted[] = "The release package holds an encrypted file.";
 inline constexpr char kZipMethod[] = "The release package uses an unsupported compression method.";
 inline constexpr char kZipCrc[] = "A file in the release package fails its CRC-32 check.";
@@ -34,7 +36,8 @@ inline constexpr char kZipLocalName[] =
     "A file header in the release package names another file than the package directory.";
 
 struct ZipMember {
-  std::string name;  // UTF-8, decoded from the central directory's raw name
+  // UTF-8, decoded from the central directory's raw name; never holds U+0000-U+001F or U+007F
+  std::string name;
   std::uint16_t flags = 0;
   std::uint16_t method = 0;
   std::uint64_t size = 0;  // declared uncompressed size
@@ -51,7 +54,8 @@ struct ZipMember {
 class ZipArchive {
  public:
   // `bytes` must outlive the archive: libzip reads it in place.
-  // Parses the central directory; throws kNotZip or kDamagedZip.
+  // Parses the central directory; throws kNotZip or kDamagedZip, and kZipNameNotUtf8 or
+  // kZipNameControl for a member name it will not hand on.
   explicit ZipArchive(std::string_view bytes);
   ~ZipArchive();
   ZipArchive(const ZipArchive&) = delete;

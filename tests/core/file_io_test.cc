@@ -12,6 +12,7 @@
 
 #include "core/error.h"
 #include "support/temp_dir.h"
+#include "support/write_stand_in.h"
 #ifndef _WIN32
 #include "support/fifo.h"
 #endif
@@ -180,6 +181,46 @@ TEST_F(AtomicBytesTest, FailedReplaceWithCallersNameLeavesNoTemporary) {
   atomic_bytes(dir_ / "p.json", "{}", ".varn-prefs-", ".tmp");
   EXPECT_EQ(read_file(dir_ / "p.json"), "{}");
   EXPECT_TRUE(no_temporary_left());
+}
+
+// A system write that takes nothing of what is left must end the write as a failure, not be asked
+// again for ever; one that takes a little at a time is resumed until all is written.
+TEST_F(AtomicBytesTest, AWriteThatTakesNothingFailsAndKeepsTheOldBytes) {
+  struct Row {
+    const char* what;
+    std::size_t piece;
+    int nothing_at;
+    bool written;
+    int calls;
+  };
+  const std::string content = "new bytes";
+  const Row rows[] = {
+      {"nothing taken at all", 0, 1, false, 1},
+      {"a short write, then nothing", 4, 2, false, 2},
+      {"nothing taken after two short writes", 4, 3, false, 3},
+      {"one byte per write", 1, 0, true, static_cast<int>(content.size())},
+  };
+  const auto target = dir_ / "current.json";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    write_file(target, "old bytes");
+    std::optional<std::error_code> failure;
+    int calls = 0;
+    {
+      testing::WriteStandIn stand_in(row.piece, row.nothing_at);
+      try {
+        atomic_bytes(target, content);
+      } catch (const OsError& e) {
+        failure = e.code();
+      }
+      calls = stand_in.calls();
+    }
+    EXPECT_EQ(calls, row.calls);
+    EXPECT_EQ(read_file(target), row.written ? content : "old bytes");
+    EXPECT_EQ(failure, row.written ? std::nullopt
+                                   : std::optional(std::make_error_code(std::errc::io_error)));
+    EXPECT_TRUE(no_temporary_left());
+  }
 }
 
 }  // namespace

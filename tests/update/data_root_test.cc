@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "core/error.h"
 #include "support/temp_dir.h"
 #include "support/update/packages.h"
 #include "support/update/scoped_variable.h"
+#include "support/write_stand_in.h"
 #include "update/json_bytes.h"
 
 namespace varn {
@@ -148,22 +151,37 @@ TEST_F(Migration, ReturnsTheSettingsPathWhenNothingWasCopied) {
   EXPECT_FALSE(fs::exists(settings() / "Varnlo Settings.json"));
 }
 
-// A write that fails part-way (here: past the process's file-size limit, as on a full disk)
-// leaves no file under the settings name that a later start would take for the player's.
+// A write that fails part-way (past the process's file-size limit, as on a full disk, or a system
+// write that takes nothing after a short one) leaves no file under the settings name that a later
+// start would take for the player's.
 TEST_F(Migration, AFailedWriteLeavesNoPartialSettingsFile) {
+  struct Row {
+    const char* what;
+    std::function<std::shared_ptr<void>()> fault;
+    std::errc error;
+  };
+  const Row rows[] = {
+      {"past the file-size limit", [] { return std::make_shared<testing::FileSizeLimit>(1000); },
+       std::errc::file_too_large},
+      {"a write that takes nothing",
+       [] { return std::make_shared<testing::WriteStandIn>(1000, 2); }, std::errc::io_error},
+  };
   write_file(old_ / "Varnlo Settings.json", "[" + std::string(3000, ' ') + "]");
   fs::create_directories(settings());
-  {
-    testing::FileSizeLimit limit(1000);
-    try {
-      migrate();
-      ADD_FAILURE() << "wrote past the file-size limit";
-    } catch (const OsError& e) {
-      EXPECT_EQ(e.code(), std::errc::file_too_large) << e.what();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    {
+      const auto fault = row.fault();
+      try {
+        migrate();
+        ADD_FAILURE() << "wrote through the fault";
+      } catch (const OsError& e) {
+        EXPECT_EQ(e.code(), row.error) << e.what();
+      }
     }
+    EXPECT_FALSE(fs::exists(settings() / "Varnlo Settings.json"));
+    EXPECT_FALSE(temporary_left());
   }
-  EXPECT_FALSE(fs::exists(settings() / "Varnlo Settings.json"));
-  EXPECT_FALSE(temporary_left());
   migrate();  // the next start copies it whole
   EXPECT_EQ(fs::file_size(settings() / "Varnlo Settings.json"), 3002u);
 }

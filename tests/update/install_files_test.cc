@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "core/error.h"
 #include "support/temp_dir.h"
 #include "support/update/nginx_server.h"
 #include "support/update/packages.h"
+#include "support/write_stand_in.h"
+#include "update/release_files.h"
 #include "update/update_check.h"
+#include "update/zip_reader.h"
 
 namespace varn {
 namespace {
@@ -21,6 +25,16 @@ using testing::write_file;
 
 unsigned mode_of(const fs::path& path) {
   return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::mask);
+}
+
+// Every entry under `root`: its path, and a file's bytes or the kind of anything else.
+std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(e.path(), root).string();
+    entries[name] = e.is_directory() ? "<folder>" : read_file(e.path());
+  }
+  return entries;
 }
 
 std::vector<ReleaseFile> release(const std::string& tag) {
@@ -212,6 +226,76 @@ TEST(InstallFilesLoopback, FromTheFeedIntoTheProgramFolder) {
     EXPECT_STREQ(e.what(), kAlreadyInstalled);
   }
   EXPECT_EQ(server.requests().size(), requests);
+}
+
+// The update server on the loopback address and a program folder holding an older release.
+class InstallFilesServed : public ::testing::Test {
+ protected:
+  InstallFilesServed() {
+    ctx_.version = "1.19.22";
+    ctx_.ca_file = ca_.cert_file();
+    ctx_.update_host = "127.0.0.1:" + std::to_string(server_.port(0));
+    fs::create_directory(program_);
+    write_file(program_ / "varnlo", "old program");
+    write_file(program_ / "Start Varnlo.cmd", "old start");
+    write_file(program_ / "Varnlo Instructions.txt", "old instructions");
+  }
+
+  // Puts `payload` on the server; returns its feed entry.
+  Json serve(const std::string& payload) {
+    write_file(server_.root() / "p.zip", payload);
+    return testing::folder_entry(payload, "1.19.23", "https://" + ctx_.update_host + "/p.zip");
+  }
+
+  testing::TempDir dir_;
+  testing::TestCa ca_{dir_.path(), "main"};
+  testing::NginxServer server_{dir_ / "nginx", {{ca_.issue("site", {"127.0.0.1"}), ""}}};
+  UpdateContext ctx_;
+  fs::path program_ = dir_ / "Varnlo";
+};
+
+// A folder release holds exactly its three names, so a name Windows would read as another file
+// is one too many; a name with a control character is refused by the ZIP reader first. Either
+// way nothing is written, not even a backup folder.
+TEST_F(InstallFilesServed, NamesWindowsReadsAsAnotherFileInstallNothing) {
+  const auto before = tree(program_);
+  for (const testing::RefusedName& name : testing::refused_names()) {
+    SCOPED_TRACE(name.path);
+    testing::ZipEntry extra = testing::zip_file("Varnlo/" + name.path, "not a program");
+    extra.utf8_flag = name.utf8_name;
+    try {
+      download_and_install(ctx_, serve(testing::folder_package("1.19.23", {extra})), program_);
+      ADD_FAILURE() << "installed";
+    } catch (const ValueError& e) {
+      EXPECT_STREQ(e.what(), name.control ? kZipNameControl : kUnexpectedFiles);
+    }
+    EXPECT_EQ(tree(program_), before);
+  }
+}
+
+// A system write that takes nothing fails the installation instead of hanging it: in the backup
+// copies before any program file changed, or at the second program file, after which the first
+// is put back.
+TEST_F(InstallFilesServed, AWriteThatTakesNothingKeepsTheOldRelease) {
+  const Json entry = serve(testing::folder_package("1.19.23"));
+  const auto before = tree(program_);
+  const int backup_copies = static_cast<int>(FILES.size());
+  for (const int nothing_at : {1, backup_copies + 2}) {
+    SCOPED_TRACE(nothing_at);
+    {
+      testing::WriteStandIn stand_in(0, nothing_at);
+      try {
+        download_and_install(ctx_, entry, program_);
+        ADD_FAILURE() << "installed through a write that took nothing";
+      } catch (const OsError& e) {
+        EXPECT_EQ(e.code(), std::errc::io_error) << e.what();
+      }
+    }
+    auto after = tree(program_);
+    std::erase_if(after,
+                  [](const auto& e) { return e.first.starts_with("Varnlo Update Backups"); });
+    EXPECT_EQ(after, before);
+  }
 }
 
 }  // namespace

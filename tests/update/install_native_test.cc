@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "core/error.h"
 #include "core/file_io.h"
@@ -10,6 +11,7 @@
 #include "support/update/nginx_server.h"
 #include "support/update/packages.h"
 #include "support/update/scoped_variable.h"
+#include "support/write_stand_in.h"
 #include "update/hand_off.h"
 #include "update/install_files.h"
 #include "update/native_feed.h"
@@ -27,6 +29,22 @@ constexpr char kTarget[] = "windows-x64";
 
 unsigned mode_of(const fs::path& path) {
   return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::mask);
+}
+
+// Every entry under `root`: its path, and a file's bytes or the kind of anything else.
+std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(e.path(), root).string();
+    if (e.is_symlink()) {
+      entries[name] = "<link>";
+    } else if (e.is_directory()) {
+      entries[name] = "<folder>";
+    } else {
+      entries[name] = read_file(e.path());
+    }
+  }
+  return entries;
 }
 
 class InstallNative : public ::testing::Test {
@@ -227,6 +245,97 @@ TEST_F(InstallNative, ANotNewerEntryDownloadsNothing) {
     EXPECT_STREQ(e.what(), kNotNewer);
   }
   EXPECT_FALSE(fs::exists(ctx_.data_root));
+}
+
+// The update server on the loopback address, with the release 1.19.23 installed from it.
+class InstallNativeServed : public ::testing::Test {
+ protected:
+  InstallNativeServed() {
+    ctx_.version = "1.19.22";
+    ctx_.target = kTarget;
+    ctx_.ca_file = ca_.cert_file();
+    ctx_.update_host = "127.0.0.1:" + std::to_string(server_.port(0));
+    ctx_.data_root = dir_ / "data";
+    download_and_install(ctx_, serve(testing::windows_files(), "1.19.23"), dir_ / "ignored");
+  }
+
+  // Puts the package of `files` on the server; returns its feed entry.
+  Json serve(const std::vector<testing::PackageFile>& files, const std::string& version) {
+    const std::string payload = testing::compiled_package(files, version, kTarget);
+    const fs::path folder = server_.root() / "downloads" / "varnlo-native" / kTarget;
+    fs::create_directories(folder);
+    write_file(folder / ("Varnlo-windows-x64-" + version + ".zip"), payload);
+    return testing::compiled_entry(ctx_, payload, version, kTarget);
+  }
+  std::string install_error(const Json& manifest) {
+    try {
+      download_and_install(ctx_, manifest, dir_ / "ignored");
+      return "";
+    } catch (const Error& e) {
+      return e.what();
+    }
+  }
+
+  testing::TempDir dir_;
+  testing::TestCa ca_{dir_.path(), "main"};
+  testing::NginxServer server_{dir_ / "nginx", {{ca_.issue("site", {"127.0.0.1"}), ""}}};
+  UpdateContext ctx_;
+};
+
+// Names Windows would open as another file than the one verified (a path cut at a zero byte, a
+// device, a short name) are refused before anything reaches the disk; names that only look like
+// them install.
+TEST_F(InstallNativeServed, NamesWindowsReadsAsAnotherFileInstallNothing) {
+  const auto before = tree(ctx_.data_root);
+  for (const testing::RefusedName& name : testing::refused_names()) {
+    SCOPED_TRACE(name.path);
+    std::vector<testing::PackageFile> files = testing::windows_files();
+    files.push_back({name.path, "not a program", 493, name.utf8_name});
+    EXPECT_EQ(install_error(serve(files, "1.19.24")), name.compiled_error);
+    EXPECT_EQ(tree(ctx_.data_root), before);
+  }
+  for (const std::string& path : testing::accepted_lookalike_names()) {
+    SCOPED_TRACE(path);
+    std::vector<testing::PackageFile> files = testing::windows_files();
+    files.push_back({path, "an ordinary file", 420});
+    const fs::path exe = download_and_install(ctx_, serve(files, "1.19.24"), dir_ / "ignored");
+    EXPECT_EQ(read_file(exe.parent_path() / path), "an ordinary file");
+    EXPECT_EQ(installed_entry(kTarget, "1.19.22", ctx_.data_root), exe);
+  }
+}
+
+// A system write that takes nothing fails the installation instead of hanging it: at the first
+// staged file nothing under the data root changes; at the pointer the new release folder stays
+// complete and the pointer keeps naming the old release.
+TEST_F(InstallNativeServed, AWriteThatTakesNothingKeepsTheOldRelease) {
+  const Json newer = serve(testing::windows_files(), "1.19.24");
+  const fs::path old_exe = *installed_entry(kTarget, "1.19.22", ctx_.data_root);
+  const std::string pointer = read_file(ctx_.data_root / "current.json");
+  const auto before = tree(ctx_.data_root);
+  const int staged_files = static_cast<int>(testing::windows_files().size());
+  for (const int nothing_at : {1, staged_files + 1}) {
+    SCOPED_TRACE(nothing_at);
+    fs::remove_all(ctx_.data_root / "versions" / release_folder_name(newer));
+    {
+      testing::WriteStandIn stand_in(0, nothing_at);
+      try {
+        download_and_install(ctx_, newer, dir_ / "ignored");
+        ADD_FAILURE() << "installed through a write that took nothing";
+      } catch (const OsError& e) {
+        EXPECT_EQ(e.code(), std::errc::io_error) << e.what();
+      }
+    }
+    EXPECT_EQ(read_file(ctx_.data_root / "current.json"), pointer);
+    EXPECT_EQ(installed_entry(kTarget, "1.19.22", ctx_.data_root), old_exe);
+    auto after = tree(ctx_.data_root);
+    if (nothing_at > staged_files) {
+      const std::string folder = "versions/" + release_folder_name(newer);
+      EXPECT_EQ(read_file(ctx_.data_root / folder / "Varnlo.exe"),
+                testing::windows_files()[0].content);
+      std::erase_if(after, [&](const auto& e) { return e.first.starts_with(folder); });
+    }
+    EXPECT_EQ(after, before);
+  }
 }
 
 // Check, download and install against nginx on the loopback address, as the window's jobs do.

@@ -139,6 +139,9 @@ TEST(NativeFiles, EveryRuleHasItsSentence) {
   const auto member = [](const char* name, int mode = 420) {
     return [name, mode](Package& p) { p.add(zip_file(name, "data"), mode); };
   };
+  const auto utf8_member = [](const char* name) {
+    return [name](Package& p) { p.add(zip_file(name, "data").utf8(), 420); };
+  };
   const auto passes = [](const char* name) { return kBase + std::string(name).substr(7) + ";"; };
   std::vector<Row> rows = {
       {"valid", [](Package&) {}, kBase},
@@ -197,6 +200,31 @@ TEST(NativeFiles, EveryRuleHasItsSentence) {
       {"Lpt9.log", member("Varnlo/Lpt9.log"), kReservedPath},
       {"aux", member("Varnlo/aux"), kReservedPath},
       {"a folder NUL", member("Varnlo/NUL/x.dll"), kReservedPath},
+      {"COM1 superscript one", utf8_member("Varnlo/COM\xC2\xB9.dll"), kReservedPath},
+      {"LPT superscript three", utf8_member("Varnlo/lib/lpt\xC2\xB3"), kReservedPath},
+      {"LPT superscript two in code page 437",
+       [](Package& p) { p.add(zip_file("Varnlo/LPT\xFD.txt", "data"), 420, false); },
+       kReservedPath},
+      {"CONIN$", member("Varnlo/CONIN$"), kReservedPath},
+      {"conout$.log", member("Varnlo/conout$.log"), kReservedPath},
+      {"a space before the dot", member("Varnlo/con .txt"), kReservedPath},
+      {"spaces before the dot in a folder", member("Varnlo/Aux  .d/x.dll"), kReservedPath},
+      {"COM superscript four is no device", utf8_member("Varnlo/COM\xE2\x81\xB4"),
+       passes("Varnlo/COM\xE2\x81\xB4")},
+      {"CONIN without the dollar", member("Varnlo/CONIN"), passes("Varnlo/CONIN")},
+      {"a short name", member("Varnlo/VARNLO~1.EXE"), kUnsafePath},
+      {"a short folder name", member("Varnlo/lib/PROGRA~2/x.dll"), kUnsafePath},
+      {"a short name without a dot", member("Varnlo/NOTES~12"), kUnsafePath},
+      {"a short name is unsafe before it is reserved", member("Varnlo/CON~1.txt"), kUnsafePath},
+      {"a tilde and no digit", member("Varnlo/notes~draft.txt"), passes("Varnlo/notes~draft.txt")},
+      {"a tilde at the end of the stem", member("Varnlo/notes~.txt"), passes("Varnlo/notes~.txt")},
+      {"a tilde and a digit after the dot", member("Varnlo/notes.txt~1"),
+       passes("Varnlo/notes.txt~1")},
+      {"a zero byte that would cut the path at Varnlo.exe",
+       [](Package& p) {
+         p.add(zip_file(std::string("Varnlo/Varnlo.exe\0.txt", 22), "not a program"), 493);
+       },
+       kZipNameControl},
       {"COM10.dll", member("Varnlo/COM10.dll"), passes("Varnlo/COM10.dll")},
       {"console.txt", member("Varnlo/console.txt"), passes("Varnlo/console.txt")},
       {"LPT0", member("Varnlo/LPT0"), passes("Varnlo/LPT0")},

@@ -151,6 +151,37 @@ TEST(ReleaseFiles, EveryRuleHasItsSentence) {
   }
 }
 
+// The package holds exactly its three names, so a name Windows would open as another file (a
+// device, a short name) is one too many, also in the place of a release file; a name with a control
+// character is the ZIP reader's refusal, before the names are compared.
+TEST(ReleaseFiles, NamesWindowsReadsAsAnotherFileAreRefused) {
+  struct Row {
+    std::string name;
+    bool utf8;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {std::string("Varnlo/varnlo\0.txt", 18), false, kZipNameControl},
+      {"Varnlo/Start Varnlo.cmd\x01", true, kZipNameControl},
+      {"Varnlo/\x7F", false, kZipNameControl},
+      {"Varnlo/COM\xC2\xB9", true, kUnexpectedFiles},
+      {"Varnlo/CONOUT$", false, kUnexpectedFiles},
+      {"Varnlo/con .txt", false, kUnexpectedFiles},
+      {"Varnlo/VARNLO~1", false, kUnexpectedFiles},
+      {"Varnlo/START~1.CMD", false, kUnexpectedFiles},
+  };
+  for (const Row& row : rows) {
+    ZipEntry extra = zip_file(row.name, "x");
+    extra.utf8_flag = row.utf8;
+    auto added = release();
+    added.push_back(extra);
+    EXPECT_EQ(verify(added), row.expected) << row.name;
+    auto replaced = release();
+    replaced[1] = extra;
+    EXPECT_EQ(verify(replaced), row.expected) << row.name;
+  }
+}
+
 TEST(ReleaseFiles, NotAZipIsTheReadersError) {
   const std::string payload = "no archive here";
   EXPECT_EQ(verify(payload, manifest_for(payload)), kNotZip);

@@ -50,6 +50,24 @@ TEST(ZipArchive, NamesAreUtf8OnlyWhenFlagged) {
   EXPECT_EQ(read_all(build_zip({zip_file("Varnlo/\xC3(", "x").utf8()})), kZipNameNotUtf8);
 }
 
+// A control character in a name is refused as the directory is read, whichever encoding the name
+// is in: a zero byte would cut the path where the file is opened. Space and "~" are ordinary.
+TEST(ZipArchive, NamesWithControlCharactersAreRefused) {
+  for (const bool utf8 : {false, true}) {
+    for (const std::string& name :
+         {std::string("Varnlo/Varnlo.exe\0.txt", 22), std::string("Varnlo/a\x01"),
+          std::string("Varnlo/a\x1F"), std::string("Varnlo/\x7F.dll"), std::string("\tVarnlo/a")}) {
+      ZipEntry entry = zip_file(name, "x");
+      entry.utf8_flag = utf8;
+      const std::string bytes = build_zip({zip_file("Varnlo/ok", "fine"), entry});
+      EXPECT_EQ(read_all(bytes), kZipNameControl) << name << (utf8 ? " (UTF-8)" : "");
+    }
+  }
+  EXPECT_EQ(read_all(build_zip({zip_file("Varnlo/ ~1 \x7E", "x")})), "x;");
+  // The CP437 graphics at 0x80-0xFF are characters, not controls.
+  EXPECT_EQ(read_all(build_zip({zip_file("Varnlo/\x9F\xFF", "x")})), "x;");
+}
+
 TEST(ZipArchive, RefusesWhatItCannotReadFaithfully) {
   const std::string good = "stored content";
   struct Row {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/error.h"
+#include "core/write_all.h"
 #include "ui/window/installation_id.h"
 
 namespace varn::ui {
@@ -17,17 +18,7 @@ bool create_new_file(const std::filesystem::path& path, std::string_view content
     if (error == EEXIST) return false;
     throw_os_error(error, "Cannot write " + path.string() + ": " + std::strerror(error) + ".");
   }
-  int failure = 0;
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failure = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  int failure = write_all(fd, content);
   if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure != 0) {
     ::unlink(path.c_str());  // never leave a partial identifier behind

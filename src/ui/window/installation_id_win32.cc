@@ -3,12 +3,11 @@
 #include <io.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 #include "core/error.h"
+#include "core/write_all.h"
 #include "ui/window/installation_id.h"
 
 namespace varn::ui {
@@ -23,17 +22,7 @@ bool create_new_file(const std::filesystem::path& path, std::string_view content
     if (error == EEXIST) return false;
     throw_os_error(error, "Cannot write " + shown + ": " + std::strerror(error) + ".");
   }
-  int failure = 0;
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const std::size_t chunk = std::min<std::size_t>(content.size() - done, INT_MAX);
-    const int n = ::_write(fd, content.data() + done, static_cast<unsigned>(chunk));
-    if (n < 0) {
-      failure = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  int failure = write_all(fd, content);
   if (::_close(fd) != 0 && failure == 0) failure = errno;
   if (failure != 0) {
     ::_wunlink(path.c_str());

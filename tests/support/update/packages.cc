@@ -5,8 +5,10 @@
 
 #include "support/update/zip_builder.h"
 #include "update/native_feed.h"
+#include "update/native_files.h"
 #include "update/release_files.h"
 #include "update/sha256.h"
+#include "update/zip_reader.h"
 
 namespace varn::testing {
 
@@ -25,6 +27,7 @@ std::string compiled_package(const std::vector<PackageFile>& files, const std::s
   std::vector<ZipEntry> entries = {zip_file("Varnlo/release.json", index.dump()).deflated()};
   for (const PackageFile& f : files) {
     ZipEntry entry = zip_file("Varnlo/" + f.path, f.content);
+    entry.utf8_flag = f.utf8_name;
     entries.push_back(stored ? entry : entry.deflated());
   }
   return build_zip(entries);
@@ -41,15 +44,35 @@ Json compiled_entry(const UpdateContext& ctx, const std::string& payload,
               {"size", payload.size()}};
 }
 
+std::vector<RefusedName> refused_names() {
+  return {
+      {std::string("Varnlo.exe\0.txt", 15), false, kZipNameControl, true},
+      {"lib/a\x01.dll", true, kZipNameControl, true},
+      {"lib/a\x7F.dll", false, kZipNameControl, true},
+      {"COM\xC2\xB9.dll", true, kReservedPath, false},  // superscript one
+      {"lib/LPT\xC2\xB3", true, kReservedPath, false},  // superscript three
+      {"CONIN$", false, kReservedPath, false},
+      {"conout$.log", false, kReservedPath, false},
+      {"con .txt", false, kReservedPath, false},
+      {"VARNLO~1.EXE", false, kUnsafePath, false},
+      {"lib/PROGRA~2/x.dll", false, kUnsafePath, false},
+  };
+}
+
+std::vector<std::string> accepted_lookalike_names() { return {"notes~draft.txt", "COM10.dll"}; }
+
 std::string folder_program(const std::string& version) {
   return std::string(host_executable_signature()) + std::string(60, '\x01') +
          std::string("\0VARNLO-VERSION=", 16) + version + std::string(1, '\0') + "tail";
 }
 
-std::string folder_package(const std::string& version) {
-  return build_zip({zip_file("Varnlo/varnlo", folder_program(version)).deflated(),
-                    zip_file("Varnlo/Start Varnlo.cmd", "@start varnlo\r\n" + version),
-                    zip_file("Varnlo/Varnlo Instructions.txt", "Read me.\n" + version)});
+std::string folder_package(const std::string& version, const std::vector<ZipEntry>& extra) {
+  std::vector<ZipEntry> entries = {
+      zip_file("Varnlo/varnlo", folder_program(version)).deflated(),
+      zip_file("Varnlo/Start Varnlo.cmd", "@start varnlo\r\n" + version),
+      zip_file("Varnlo/Varnlo Instructions.txt", "Read me.\n" + version)};
+  entries.insert(entries.end(), extra.begin(), extra.end());
+  return build_zip(entries);
 }
 
 Json folder_entry(const std::string& payload, const std::string& version, const std::string& url) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "support/update/zip_builder.h"
 #include "update/update_context.h"
 
 namespace varn::testing {
@@ -22,6 +23,7 @@ struct PackageFile {
   std::string path;  // below "Varnlo/"
   std::string content;
   int mode = 420;
+  bool utf8_name = false;  // the member's name flagged as UTF-8 (else read as code page 437)
 };
 
 // A Windows release: "MZ" Varnlo.exe (493), a library (420) and certs/cacert.pem (420).
@@ -36,12 +38,26 @@ std::string compiled_package(const std::vector<PackageFile>& files, const std::s
 Json compiled_entry(const UpdateContext& ctx, const std::string& payload,
                     const std::string& version, const std::string& target);
 
+// A member name no package may carry (path below "Varnlo/"), with the sentence a compiled
+// package holding it is refused with: names Windows would open as another file than the one
+// listed (cut at a zero byte, a device, a short name), and names with a control character.
+struct RefusedName {
+  std::string path;
+  bool utf8_name;
+  std::string compiled_error;
+  bool control;  // the ZIP reader refuses it, for a package of either kind
+};
+std::vector<RefusedName> refused_names();
+
+// Names that look like those above and are ordinary file names all the same.
+std::vector<std::string> accepted_lookalike_names();
+
 // A folder release's program: this system's executable signature and the version marker.
 std::string folder_program(const std::string& version);
 
 // The folder-release package of FILES: the program, "Start Varnlo.cmd" and the instructions, each
-// content ending in the version so two releases differ in every file.
-std::string folder_package(const std::string& version);
+// content ending in the version so two releases differ in every file; `extra` members follow.
+std::string folder_package(const std::string& version, const std::vector<ZipEntry>& extra = {});
 
 Json folder_entry(const std::string& payload, const std::string& version, const std::string& url);
 

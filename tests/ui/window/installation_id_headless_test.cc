@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "support/temp_dir.h"
+#include "support/write_stand_in.h"
 
 namespace varn::ui {
 namespace {
@@ -76,6 +77,21 @@ TEST(InstallationId, AFailedWriteIsTriedAgainAtTheNextSave) {
   fs::create_directory(folder);
   EXPECT_TRUE(id.persist());
   EXPECT_EQ(read_installation_id(folder / "Varnlo Installation.txt"), id.value());
+}
+
+// A system write that takes nothing fails the save instead of hanging the window, and leaves no
+// partial identifier behind for the next start to find damaged.
+TEST(InstallationId, AWriteThatTakesNothingFailsTheSave) {
+  TempDir dir;
+  const fs::path file = dir.path() / "Varnlo Installation.txt";
+  InstallationId id(file, repeated('6'));
+  {
+    varn::testing::WriteStandIn nothing(0, 1);
+    EXPECT_FALSE(id.persist());
+  }
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(id.persist());
+  EXPECT_EQ(read_installation_id(file), id.value());
 }
 
 }  // namespace
