@@ -20,6 +20,6 @@ test:
 	ctest --preset ci
 	cmake --preset tsan && cmake --build --preset tsan && build/tsan/tests/varnlo_health_tests --gtest_brief=1 --gtest_filter='ReporterTest.*:WatchdogThread.*:ThreadStack.*:HooksTest.*Thread*:DiagnosticsPostTest.TheReporter*:HealthFilesTest.Threads*:ProgramThreads.*'
 	build/tsan/tests/varnlo_ui_runctl_tests --gtest_brief=1 --gtest_filter='UpdateReducer*:UpdatePump*:Require*:RunBlock*:Compare*:CheckForUpdates*:InstallUpdate*:RestartTest*:ReleaseRestart*:StartProgramIn*:UpdateWorkers*'
-	xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" build/tsan/tests/varnlo_app_tests --gtest_brief=1 --gtest_filter='NormalStartDeathTest.*:Program.TheCloseEndsAtOnceWhileADiagnosticsPostStalls'
+	xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" build/tsan/tests/varnlo_app_tests --gtest_brief=1 --gtest_filter='NormalStartDeathTest.*:Program.TheCloseEndsAtOnceWhileADiagnosticsPostStalls:RenderCheck.BuildsTheWindowWithdrawnWithoutThreadsInsideItsFolder'
 	tests/run-gui
 	tests/windows/run
