@@ -2,11 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "update/transfer_floor.h"
 
 namespace varn {
 namespace {
@@ -55,9 +58,13 @@ struct Hop {
   bool keep_body = true;   // false: a 2xx body is read and dropped (the answer to a post)
   bool over_limit = false;
   bool origin_changed = false;
-  bool stalled = false;
+  bool stalled = false;  // a wait past the time-out, or a stretch under the floor
+  bool unclear_length = false;
+  std::string length;  // the Content-Length this response has declared so far, without zeros
   std::chrono::milliseconds timeout{};
   SteadyClock::time_point last_activity = SteadyClock::now();
+  TransferFloor* floor = nullptr;  // one for the whole fetch, across its hops
+  curl_off_t uploaded = 0;         // request body bytes already counted against the floor
 };
 
 std::string trim(std::string_view text) {
@@ -88,15 +95,45 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+// Adds one Content-Length field value to what the response has declared. HTTP frames a body by
+// one length: a field may repeat it, or list it more than once, but a second, different number
+// (or anything but digits) leaves the body's end unknown, and libcurl would quietly take the
+// last one. Returns false for that.
+bool one_length(std::string_view value, std::string& declared) {
+  for (;;) {
+    const std::size_t comma = value.find(',');
+    std::string member = trim(value.substr(0, comma));
+    if (member.empty()) return false;
+    for (char c : member) {
+      if (c < '0' || c > '9') return false;
+    }
+    // Compared as numbers of any size: "011" and "11" are one length.
+    member.erase(0, std::min(member.find_first_not_of('0'), member.size() - 1));
+    if (declared.empty()) {
+      declared = member;
+    } else if (declared != member) {
+      return false;
+    }
+    if (comma == std::string_view::npos) return true;
+    value.remove_prefix(comma + 1);
+  }
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& hop = *static_cast<Hop*>(user);
-  hop.last_activity = SteadyClock::now();
+  const auto now = SteadyClock::now();
+  hop.last_activity = now;
+  if (!hop.floor->moved(size * count, now)) {
+    hop.stalled = true;
+    return 0;
+  }
   const std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
     // A status line starts a response (an interim 1xx one may come before the final one).
     hop.status = 0;
     hop.reason.clear();
     hop.location.clear();
+    hop.length.clear();
     const auto first = line.find(' ');
     if (first != std::string_view::npos) {
       const auto rest = line.substr(first + 1);
@@ -109,6 +146,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     }
   } else if (starts_with_nocase(line, "location:")) {
     hop.location = trim(line.substr(9));
+  } else if (starts_with_nocase(line, "content-length:")) {
+    if (!one_length(line.substr(15), hop.length)) {
+      hop.unclear_length = true;
+      return 0;
+    }
   } else if ((line == "\r\n" || line == "\n") && hop.status >= 200) {
     hop.headers_done = true;
     if (hop.status <= 299) {
@@ -131,8 +173,13 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& hop = *static_cast<Hop*>(user);
-  hop.last_activity = SteadyClock::now();
+  const auto now = SteadyClock::now();
+  hop.last_activity = now;
   const std::size_t length = size * count;
+  if (!hop.floor->moved(length, now)) {
+    hop.stalled = true;
+    return 0;
+  }
   if (hop.status < 200 || hop.status > 299) {
     // Redirect and error bodies are never kept; stop reading them at once.
     hop.discarded = true;
@@ -154,10 +201,16 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 // Called by libcurl at least once a second while a transfer waits: a wait for the next bytes
-// (connecting, the response head, the body) longer than the time-out ends the transfer.
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// (connecting, the response head, the body) longer than the time-out ends the transfer, and so
+// does a stretch under the floor. The request body's bytes count as moved when they are seen here.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
   auto& hop = *static_cast<Hop*>(user);
-  if (SteadyClock::now() - hop.last_activity > hop.timeout) {
+  const auto now = SteadyClock::now();
+  if (uploaded > hop.uploaded) {
+    hop.floor->moved(static_cast<std::size_t>(uploaded - hop.uploaded), now);
+    hop.uploaded = uploaded;
+  }
+  if (now - hop.last_activity > hop.timeout || hop.floor->starved(now)) {
     hop.stalled = true;
     return 1;
   }
@@ -279,6 +332,7 @@ void perform(Pinned& pinned, Hop& hop, const std::string& url) {
   if (hop.origin_changed) throw ValueError(kOriginChanged);
   if (hop.over_limit) throw ValueError(kTooLarge);
   if (hop.stalled) throw OsError(kTimedOut);
+  if (hop.unclear_length) throw OsError(kUnclearLength);
   if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && hop.discarded)) {
     throw_transfer_error(code, pinned.error_text);
   }
@@ -303,12 +357,14 @@ std::string fetch(const UpdateContext& ctx, std::string_view url, std::size_t ma
 
   std::map<std::string, int> visited;
   UpdateUrl current = first;
+  TransferFloor floor(ctx.floor_bytes, ctx.floor_window, SteadyClock::now());
   for (;;) {
     Hop hop;
     hop.requested = &first.origin;
     hop.easy = pinned->easy.get();
     hop.cap = maximum + 1;
     hop.timeout = ctx.read_timeout;
+    hop.floor = &floor;
     perform(*pinned, hop, current.request_url);
 
     if (hop.status >= 200 && hop.status <= 299) {
@@ -347,11 +403,13 @@ int post_json(const UpdateContext& ctx, std::string_view url, std::string_view j
   curl_easy_setopt(h, CURLOPT_POSTFIELDS, json.data());
   curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(json.size()));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(total_timeout.count()));
+  TransferFloor floor(ctx.floor_bytes, ctx.floor_window, SteadyClock::now());
   Hop hop;
   hop.requested = &first.origin;
   hop.easy = h;
   hop.keep_body = false;
   hop.timeout = ctx.read_timeout;
+  hop.floor = &floor;
   perform(*pinned, hop, first.request_url);
   if (hop.status >= 200 && hop.status <= 299) {
     if (!hop.headers_done) throw ValueError(kOriginChanged);

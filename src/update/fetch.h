@@ -29,6 +29,9 @@ inline constexpr char kUntrusted[] = "Cannot verify the update server’s certif
 inline constexpr char kNoConnection[] = "Cannot connect to the update server.";
 inline constexpr char kUnknownHost[] = "Cannot find the update server.";
 inline constexpr char kNoCaFile[] = "Cannot read the certificate file for update connections.";
+// A response whose Content-Length fields name more than one length, or anything but digits.
+inline constexpr char kUnclearLength[] =
+    "Update download failed: the response does not give one clear length.";
 
 // A final status outside 200-299, a redirect status that is not followed, or too many redirects.
 // what() names the status and the server's reason phrase:
@@ -46,7 +49,10 @@ class HttpError : public OsError {
 // whatever the response declares. Throws ValueError for the HTTPS rule (before any traffic),
 // kBadPort, kCrossOrigin, kOriginChanged and kTooLarge; HttpError as above; OsError for network,
 // TLS and time-out failures (kTimedOut, kUntrusted, kNoConnection, kUnknownHost, kNoCaFile or
-// "Update download failed: <reason>."). Nothing is retried and nothing is written.
+// "Update download failed: <reason>.") and for a response of any status whose Content-Length
+// fields disagree (kUnclearLength). kTimedOut also ends a fetch, redirects included, that moves
+// fewer than the context's floor_bytes in some stretch of its floor_window. Nothing is retried and
+// nothing is written.
 std::string fetch(const UpdateContext& ctx, std::string_view url, std::size_t maximum);
 
 // Posts `json` (Content-Type application/json) to `url` under the same rules as fetch, with

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,6 +37,10 @@ struct UpdateContext {
   Spawner spawner;
   // Longest wait for connecting and for each read of a response (headers or body).
   std::chrono::milliseconds read_timeout{15000};
+  // The floor under a trickling transfer: one whose bytes in any stretch of `floor_window` come
+  // to fewer than `floor_bytes` fails as a time-out, however often a byte arrives.
+  std::size_t floor_bytes = 1024;
+  std::chrono::milliseconds floor_window{60000};
 };
 
 inline constexpr char kNoUpdateHost[] = "This build names no update server.";

@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "support/update/nginx_server.h"
 #include "support/update/test_ca.h"
+#include "update/fetch.h"
 
 namespace varn {
 namespace {
@@ -39,7 +40,12 @@ class DiagnosticsPostTest : public ::testing::Test {
                   "location = /busy/diagnostics { return 429; }\n"
                   "location = /down/diagnostics { return 503; }\n"
                   "location = /moved/diagnostics { return 302 /v1/diagnostics; }\n"
-                  "location = /kept/diagnostics { return 307 /v1/diagnostics; }\n"},
+                  "location = /kept/diagnostics { return 307 /v1/diagnostics; }\n"
+                  // A second Content-Length beside the one of the answer's own body.
+                  "location = /framed/diagnostics {\n"
+                  "  add_header Content-Length 7;\n"
+                  "  return 200 \"ok\";\n"
+                  "}\n"},
                  {other_ca_.issue("foreign", {"localhost", "127.0.0.1"}), "return 204;"}}) {}
 
   Transport transport(const std::string& base, std::size_t site = 0) {
@@ -103,6 +109,18 @@ TEST_F(DiagnosticsPostTest, EachAnswerMeansWhatTheReporterReadsFromIt) {
     EXPECT_EQ(log[i].status, cases[i].status) << log[i].uri;
     EXPECT_EQ(log[i].user_agent, "Varnlo/1.19.22");
   }
+}
+
+TEST_F(DiagnosticsPostTest, AnAnswerThatGivesTwoLengthsIsAFailedPostToTryAgain) {
+  try {
+    transport("/framed")("diagnostics", body_);
+    FAIL();
+  } catch (const ValueError& e) {
+    FAIL() << e.what();
+  } catch (const OsError& e) {
+    EXPECT_STREQ(e.what(), kUnclearLength);
+  }
+  EXPECT_EQ(server_.requests(1).at(0).status, 200);
 }
 
 TEST_F(DiagnosticsPostTest, AServerOfAnotherCaIsRefusedAndNothingIsPosted) {

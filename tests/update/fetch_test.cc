@@ -38,6 +38,8 @@ class FetchTest : public ::testing::Test {
                  {ca_.issue("site1", {"localhost", "127.0.0.1"}), ""},
                  {other_ca_.issue("foreign", {"localhost", "127.0.0.1"}), ""}}) {
     testing::write_file(server_.root() / "target", "target body");
+    testing::write_file(server_.root() / "trickle", std::string(65536, 't'));
+    testing::write_file(server_.root() / "slow", std::string(6144, 's'));
     ctx_.version = "1.19.22";
     ctx_.ca_file = ca_.cert_file();
   }
@@ -70,7 +72,19 @@ class FetchTest : public ::testing::Test {
            "location = /over { add_header Content-Length 1; echo_duplicate " +
            std::to_string(kMax + 1) + " x; }\n" +
            "location = /stall-body { echo start; echo_flush; echo_sleep 30; echo end; }\n"
-           "location = /stall-head { echo_sleep 30; echo late; }\n";
+           "location = /stall-head { echo_sleep 30; echo late; }\n" +
+           // The file's own Content-Length (11) and a second one.
+           lengths("/lengths-short", "2") + lengths("/lengths-long", "999") +
+           lengths("/lengths-listed", "\"11, 2\"") + lengths("/lengths-same", "11") +
+           lengths("/lengths-same-listed", "\"011, 11\"") + lengths("/lengths-text", "11x") +
+           // The head at once, then 100 or 2048 bytes a second.
+           "location = /trickle { limit_rate_after 500; limit_rate 100; }\n"
+           "location = /slow { limit_rate_after 500; limit_rate 2048; }\n";
+  }
+
+  static std::string lengths(const std::string& path, const std::string& second) {
+    return "location = " + path + " { try_files /target =404; add_header Content-Length " + second +
+           "; }\n";
   }
 
   testing::TempDir dir_;
@@ -103,6 +117,8 @@ TEST_F(FetchTest, FailureTable) {
   const std::string https_rule =
       "value error: Updates require an HTTPS URL without credentials or fragments.";
   const std::string cross = "value error: Cross-origin update redirect rejected.";
+  const std::string unclear =
+      "os error: Update download failed: the response does not give one clear length.";
   const Row rows[] = {
       {server_.url(0, "/target"), "body: target body"},
       {server_.url(0, "/target", "localhost"), "body: target body"},
@@ -125,6 +141,12 @@ TEST_F(FetchTest, FailureTable) {
        "http error: Update server redirected too often (302 Moved Temporarily)."},
       {server_.url(0, "/maximum"), "body: " + std::string(kMax, 'x')},
       {server_.url(0, "/over"), "value error: Update download exceeds its size limit."},
+      {server_.url(0, "/lengths-short"), unclear},
+      {server_.url(0, "/lengths-long"), unclear},
+      {server_.url(0, "/lengths-listed"), unclear},
+      {server_.url(0, "/lengths-text"), unclear},
+      {server_.url(0, "/lengths-same"), "body: target body"},
+      {server_.url(0, "/lengths-same-listed"), "body: target body"},
       {server_.url(2, "/target"), "os error: Cannot verify the update server’s certificate."},
       {"http://127.0.0.1:" + std::to_string(server_.port(0)) + "/target", https_rule},
       {"https://127.0.0.1:" + std::to_string(refusing_.port()) + "/",
@@ -142,6 +164,22 @@ TEST_F(FetchTest, AStalledReadEndsWithTheTimeOut) {
         << path;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << path;
   }
+}
+
+TEST_F(FetchTest, ATransferUnderTheFloorEndsWithTheTimeOutAfterItsWindow) {
+  ctx_.floor_bytes = 1024;
+  ctx_.floor_window = std::chrono::seconds(3);
+  // Bytes arrive every second, well within the read time-out; only the floor ends it.
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(outcome(ctx_, server_.url(0, "/trickle"), 1 << 20),
+            "os error: The update server did not answer in time.");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, ctx_.floor_window);
+  EXPECT_LT(took, std::chrono::seconds(10));
+  // A slow transfer that keeps above the floor finishes whole.
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(outcome(ctx_, server_.url(0, "/slow"), 1 << 20), "body: " + std::string(6144, 's'));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "not slowed";
 }
 
 TEST_F(FetchTest, EveryHopCarriesTheProgramsTwoHeaders) {

@@ -12,6 +12,7 @@
 #include "support/update/packages.h"
 #include "support/update/scoped_variable.h"
 #include "support/write_stand_in.h"
+#include "update/fetch.h"
 #include "update/hand_off.h"
 #include "update/install_files.h"
 #include "update/native_feed.h"
@@ -372,6 +373,39 @@ TEST(InstallNativeLoopback, FromTheFeedToTheHandOffEntry) {
   EXPECT_EQ(launch_command(exe, kTarget), std::vector<std::string>{exe.string()});
   // Installed once, the same entry is no longer newer for the release it installed.
   EXPECT_FALSE(installed_entry(kTarget, "1.19.23", ctx.data_root));
+}
+
+// The same road where the package's answer carries a second Content-Length beside the file's own.
+TEST(InstallNativeLoopback, APackageThatGivesTwoLengthsIsAFailedDownloadAndWritesNothing) {
+  testing::TempDir dir;
+  testing::TestCa ca(dir.path(), "main");
+  testing::NginxServer server(
+      dir / "nginx",
+      {{ca.issue("site", {"127.0.0.1"}), "location ~ \\.zip$ { add_header Content-Length 100; }"}});
+  UpdateContext ctx;
+  ctx.version = "1.19.22";
+  ctx.target = kTarget;
+  ctx.ca_file = ca.cert_file();
+  ctx.update_host = "127.0.0.1:" + std::to_string(server.port(0));
+  ctx.data_root = dir / "data";
+  const std::string payload =
+      testing::compiled_package(testing::windows_files(), "1.19.23", kTarget);
+  const fs::path folder = server.root() / "downloads" / "varnlo-native" / kTarget;
+  fs::create_directories(folder);
+  write_file(folder / "latest.json",
+             testing::compiled_entry(ctx, payload, "1.19.23", kTarget).dump());
+  write_file(folder / "Varnlo-windows-x64-1.19.23.zip", payload);
+
+  const std::optional<Json> found = check_update(ctx);
+  ASSERT_TRUE(found);
+  try {
+    download_and_install(ctx, *found, dir / "ignored");
+    FAIL();
+  } catch (const OsError& e) {
+    EXPECT_STREQ(e.what(), kUnclearLength);
+  }
+  EXPECT_FALSE(fs::exists(ctx.data_root));
+  EXPECT_FALSE(fs::exists(dir / "ignored"));
 }
 
 }  // namespace

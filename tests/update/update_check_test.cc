@@ -163,12 +163,15 @@ TEST(UpdateCheck, ABuildWithoutAnUpdateServerSaysSo) {
   EXPECT_EQ(result_of([&] { return check_update(ctx); }), kNoUpdateHost);
 }
 
-// Both kinds of check against nginx on the loopback address, one feed file rewritten per row.
+// Both kinds of check against nginx on the loopback address, one feed file rewritten per row. The
+// second site serves the same files with a second Content-Length beside each file's own.
 class LoopbackCheck : public ::testing::Test {
  protected:
   LoopbackCheck()
       : ca_(dir_.path(), "main"),
-        server_(dir_.path() / "nginx", {{ca_.issue("site", {"localhost", "127.0.0.1"}), ""}}) {
+        server_(dir_.path() / "nginx",
+                {{ca_.issue("site", {"localhost", "127.0.0.1"}), ""},
+                 {ca_.issue("framed", {"127.0.0.1"}), "add_header Content-Length 20;"}}) {
     ctx_.version = "1.19.22";
     ctx_.ca_file = ca_.cert_file();
     ctx_.update_host = "127.0.0.1:" + std::to_string(server_.port(0));
@@ -248,6 +251,16 @@ TEST_F(LoopbackCheck, CompiledRelease) {
   ctx_.target = "linux-x64";
   EXPECT_EQ(check(path, manifest.dump()), kUnsupportedPlatform);
   EXPECT_EQ(server_.requests(7).size(), 7u);  // the unsupported target contacted nothing
+}
+
+TEST_F(LoopbackCheck, AFeedThatGivesTwoLengthsIsAFailedDownload) {
+  Json feed = script_feed();
+  feed["url"] = "https://127.0.0.1:" + std::to_string(server_.port(1)) + "/p.zip";
+  ctx_.update_host = "127.0.0.1:" + std::to_string(server_.port(1));
+  // The feed itself is valid: what is refused is the answer that frames it two ways.
+  EXPECT_EQ(check(kFeedPath, feed.dump()), kUnclearLength);
+  ctx_.target = "windows-x64";
+  EXPECT_EQ(check("/downloads/varnlo-native/windows-x64/latest.json", "{}"), kUnclearLength);
 }
 
 }  // namespace

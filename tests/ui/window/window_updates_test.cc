@@ -1,7 +1,8 @@
 // The window's update jobs under a real Tk in a virtual display: a newer release on a loopback
 // update server makes the window require it, Install downloads and installs a 100 MiB release while
 // the window keeps answering, and Restart starts the installed program; with a latched service,
-// the Install button during a check and the close during an install. Screenshots go to
+// the Install button during a check and the close during an install; a download that trickles
+// ends under the transfer floor and the window can be closed again. Screenshots go to
 // <build>/screenshots.
 #include <sys/wait.h>
 
@@ -188,6 +189,52 @@ TEST_F(WindowUpdatesTest, ANewerReleaseIsRequiredInstalledWhileTheWindowAnswersA
   }
   EXPECT_EQ(varn::testing::read_file(marker),
             installed->string() + "\n" + fs::current_path().string() + "\n");
+}
+
+TEST_F(WindowUpdatesTest, AnInstallThatTricklesFailsWithTheTimeOutAndTheCloseWorksAgain) {
+  varn::testing::TestCa ca(dir.path(), "main");
+  // The feed comes at once; the package, after its head, at 100 bytes a second.
+  varn::testing::NginxServer server(
+      dir / "nginx", {{ca.issue("site", {"127.0.0.1"}),
+                       "location ~ \\.zip$ { limit_rate_after 500; limit_rate 100; }"}});
+  UpdateContext ctx;
+  ctx.version = kRunning;
+  ctx.target = kTarget;
+  ctx.ca_file = ca.cert_file();
+  ctx.update_host = "127.0.0.1:" + std::to_string(server.port(0));
+  ctx.data_root = dir / "data";
+  ctx.floor_bytes = 1024;
+  ctx.floor_window = std::chrono::seconds(2);
+  const std::string payload = varn::testing::compiled_package(
+      {{"Varnlo.exe", "MZ", 493}, {"assets/filler.bin", std::string(65536, 'v'), 420}}, kNewer,
+      kTarget, /*stored=*/true);
+  const fs::path feed = server.root() / "downloads" / "varnlo-native" / kTarget;
+  fs::create_directories(feed);
+  varn::testing::write_file(feed / "latest.json",
+                            varn::testing::compiled_entry(ctx, payload, kNewer, kTarget).dump());
+  varn::testing::write_file(feed / ("Varnlo-windows-x64-" + std::string(kNewer) + ".zip"), payload);
+
+  VarnApp app(tk, &desktop, dir / "settings" / "Varnlo Settings.json",
+              services([&] { return std::make_shared<ReleaseUpdateService>(ctx); }));
+  test::show(tk, app.root);
+  ASSERT_TRUE(pump_until([&] { return !disabled(app.install_button); }, 20000))
+      << app.update_hint.get();
+
+  app.install_button.call({"invoke"});
+  const auto start = std::chrono::steady_clock::now();
+  request_close(app);
+  EXPECT_EQ(app.hint.get(), "Update in progress. Wait before closing.");
+  // Bytes keep arriving within the read time-out; the floor ends the download after its window.
+  ASSERT_TRUE(pump_until([&] { return !app.update_busy(); }, 10000)) << app.update_hint.get();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, ctx.floor_window);
+  EXPECT_EQ(app.update_hint.get(), std::string(kUpdateFailedPrefix) +
+                                       "The update server did not answer in time." +
+                                       kUpdateFailedSuffix);
+  EXPECT_FALSE(installed_entry(kTarget, kRunning, ctx.data_root));
+  tk.update();
+  test::write_png(test::screenshot(tk, app.root), "window_update_timed_out");
+  request_close(app);
+  EXPECT_EQ(tk.call({"info", "commands", "."}).text(), "");
 }
 
 TEST_F(WindowUpdatesTest, InstallWaitsForACheckAndTheCloseForAnInstall) {
