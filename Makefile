@@ -1,14 +1,16 @@
-# The two commands of the README. Both install any missing Debian package first. `make test` also
-# checks the C++ files' format (scripts/check-format), runs the threaded health, update-job and
-# program-end tests under ThreadSanitizer (preset tsan; the program-end ones in a virtual X
-# display), the window tests in a virtual X display (tests/run-gui), then cross-builds the Windows
-# programs and runs their tests under Wine (tests/windows/run).
+# The two commands of the README. Both install any missing Debian package first. `make run` builds
+# only the program and the developer tools (build preset "run"), then opens the window. `make test`
+# also checks the C++ files' format (scripts/check-format), runs the tests labelled "threads" again
+# under ThreadSanitizer (presets tsan, inside the virtual X display of tests/run-gui, since some
+# of them open windows), the window tests in a virtual X display (tests/run-gui), then
+# cross-builds the Windows programs and runs their tests under Wine (tests/windows/run). A step
+# whose tool is missing fails.
 .PHONY: run test
 
 run:
 	scripts/install-deps
 	cmake --preset dev
-	cmake --build --preset dev
+	cmake --build --preset run
 	scripts/run-window
 
 test:
@@ -18,8 +20,8 @@ test:
 	cmake --build --preset ci
 	fuzz/run-all
 	ctest --preset ci
-	cmake --preset tsan && cmake --build --preset tsan && build/tsan/tests/varnlo_health_tests --gtest_brief=1 --gtest_filter='ReporterTest.*:WatchdogThread.*:ThreadStack.*:HooksTest.*Thread*:DiagnosticsPostTest.TheReporter*:HealthFilesTest.Threads*:ProgramThreads.*'
-	build/tsan/tests/varnlo_ui_runctl_tests --gtest_brief=1 --gtest_filter='UpdateReducer*:UpdatePump*:Require*:RunBlock*:Compare*:CheckForUpdates*:InstallUpdate*:RestartTest*:ReleaseRestart*:StartProgramIn*:UpdateWorkers*'
-	xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" build/tsan/tests/varnlo_app_tests --gtest_brief=1 --gtest_filter='NormalStartDeathTest.*:Program.TheCloseEndsAtOnceWhileADiagnosticsPostStalls:RenderCheck.BuildsTheWindowWithdrawnWithoutThreadsInsideItsFolder'
+	cmake --preset tsan
+	cmake --build --preset tsan
+	tests/run-gui --preset=tsan
 	tests/run-gui
 	tests/windows/run

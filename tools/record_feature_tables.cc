@@ -56,13 +56,13 @@ bool add_screenshot(std::string_view argument, varn::reference::Screenshots& sho
                                    {"store-reopened", OwnerStore::kReopened}};
   for (const DialogKind& d : kDialogs) {
     if (kind == d.name) {
-      shots.dialogs[d.drawing] = varn::reference::read_png_screenshot(file);
+      shots.dialogs.insert_or_assign(d.drawing, varn::reference::read_png_screenshot(file));
       return true;
     }
   }
   for (const StoreKind& k : kStores) {
     if (kind == k.name) {
-      shots.stores[k.style] = varn::reference::read_png_screenshot(file);
+      shots.stores.insert_or_assign(k.style, varn::reference::read_png_screenshot(file));
       return true;
     }
   }

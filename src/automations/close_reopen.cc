@@ -14,22 +14,14 @@ namespace varn {
 
 namespace {
 
+using namespace close_reopen_text;
+
 constexpr double kStageBudget = 2.5;   // seconds for "confirm" and for "closed"
 constexpr double kSearchPause = 0.01;  // between message searches, and before the confirmation
 constexpr double kCheckPause = 0.005;  // between closure checks
 constexpr int kSearchWidth = 1000;     // the centred rectangle the message is searched in first
 constexpr int kSearchHeight = 500;
 constexpr int kSearchAlign = 8;  // its offset from the window corner is a multiple of this
-
-constexpr const char* kOpenChanged =
-    "Own-store controls changed. Nothing was closed; try again with your store visible.";
-constexpr const char* kNotRecognized =
-    "Close confirmation not recognized. Stopped without confirming; inspect the game.";
-constexpr const char* kUnclear = "Close message sample is unclear. Stopped without confirming.";
-constexpr const char* kConfirmChanged = "Close confirmation changed. Stopped without clicking OK.";
-constexpr const char* kNotClosed = "Store did not visibly close. Stopped; inspect the game.";
-constexpr const char* kTooLong =
-    "Store close verification took too long. Stopped; inspect the game.";
 
 // Elapsed milliseconds between two clock readings; a clock that stepped back counts 0.
 double elapsed_ms(double from, double to) { return std::max(0.0, (to - from) * 1000); }
@@ -51,12 +43,12 @@ CloseReopen::CloseReopen(DesktopApi& desktop, Target target, StorePoints owner,
 }
 
 void CloseReopen::safe() {
-  if (held(d, stop_keys)) throw ValueError("Close & reopen stopped by emergency shortcut.");
+  if (held(d, stop_keys)) throw ValueError(kEmergencyStop);
   if (d.foreground() != target.identity() || d.rect(target.identity().handle) != target.rect()) {
-    throw ValueError("Close & reopen stopped: game focus or window changed.");
+    throw ValueError(kFocusChanged);
   }
   if (d.owner(target.point()) != target.identity()) {
-    throw ValueError("Close & reopen stopped: permit is covered.");
+    throw ValueError(kPermitCovered);
   }
 }
 

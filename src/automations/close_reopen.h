@@ -105,4 +105,23 @@ class CloseReopen : public CloseReopenWorker {
   void enter_stage(CloseStage next_stage, double first_step_after);
 };
 
+// Its stop and refusal texts: the window shows them, and the diagnostic codes are read from them.
+namespace close_reopen_text {
+inline constexpr const char* kEmergencyStop = "Close & reopen stopped by emergency shortcut.";
+inline constexpr const char* kFocusChanged =
+    "Close & reopen stopped: game focus or window changed.";
+inline constexpr const char* kPermitCovered = "Close & reopen stopped: permit is covered.";
+inline constexpr const char* kOpenChanged =
+    "Own-store controls changed. Nothing was closed; try again with your store visible.";
+inline constexpr const char* kNotRecognized =
+    "Close confirmation not recognized. Stopped without confirming; inspect the game.";
+inline constexpr const char* kUnclear =
+    "Close message sample is unclear. Stopped without confirming.";
+inline constexpr const char* kConfirmChanged =
+    "Close confirmation changed. Stopped without clicking OK.";
+inline constexpr const char* kNotClosed = "Store did not visibly close. Stopped; inspect the game.";
+inline constexpr const char* kTooLong =
+    "Store close verification took too long. Stopped; inspect the game.";
+}  // namespace close_reopen_text
+
 }  // namespace varn

@@ -17,37 +17,8 @@ namespace varn {
 
 namespace {
 
-constexpr const char* kBadCaptures = "Invalid relisting captures.";
-constexpr const char* kCashNotSelected = "Select the captured Cash tab before starting the loop.";
-constexpr const char* kStoppedByUser = "Relisting stopped by user.";
-constexpr const char* kOpenCovered = "Owner-store area is covered by another window.";
-constexpr const char* kModifiersHeld = "Release shortcut modifiers before relisting.";
-constexpr const char* kControlCovered = "Relisting control is covered by another window.";
-constexpr const char* kStoreMoved =
-    "Owner store moved. Recapture Open Store before using the loop.";
-constexpr const char* kNotSetupState =
-    "Open Store is not in the captured setup state. Inspect the store before looping.";
-constexpr const char* kItemMissing =
-    "Selected item is missing or changed. Loop stopped without listing another item.";
-constexpr const char* kItemChanged = "Item changed before its double-click completed.";
-constexpr const char* kLateClick =
-    "Double-click timing was delayed. Relisting stopped before sending a late click.";
-constexpr const char* kFieldChanged =
-    "TO SELL dialog changed before entering the saved quantity or price.";
-constexpr const char* kSaleChanged =
-    "TO SELL changed. Loop stopped without confirming the listing.";
-constexpr const char* kMovedBeforeConfirm = "TO SELL dialog changed before confirmation.";
-constexpr const char* kReadback =
-    "Quantity or price readback does not match the captured reference. Loop stopped before "
-    "confirming.";
-constexpr const char* kUnknownAfterListing = "Unknown dialog after listing. Loop stopped.";
-constexpr const char* kOpenChanged = "Open Store button changed before opening.";
-constexpr const char* kUnknownWhileWatching =
-    "Unknown dialog while watching the shop. Loop stopped without clicking.";
-constexpr const char* kControlsRemain =
-    "Owner-store controls remain visible but are not uniquely recognized. Loop stopped.";
-constexpr const char* kGoneUnverified =
-    "Shop disappeared but Cash inventory or the permit is not verified. Loop stopped.";
+using namespace relist_text;
+
 constexpr const char* kSetupRemains =
     "Store is no longer open but its setup remains visible. Inspect it manually.";
 

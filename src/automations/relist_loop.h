@@ -163,4 +163,40 @@ class RelistLoop : public RelistWorker {
   bool step_watch();
 };
 
+// Its stop and refusal texts: the window shows them, and the diagnostic codes are read from them.
+namespace relist_text {
+inline constexpr const char* kBadCaptures = "Invalid relisting captures.";
+inline constexpr const char* kCashNotSelected =
+    "Select the captured Cash tab before starting the loop.";
+inline constexpr const char* kStoppedByUser = "Relisting stopped by user.";
+inline constexpr const char* kOpenCovered = "Owner-store area is covered by another window.";
+inline constexpr const char* kModifiersHeld = "Release shortcut modifiers before relisting.";
+inline constexpr const char* kControlCovered = "Relisting control is covered by another window.";
+inline constexpr const char* kStoreMoved =
+    "Owner store moved. Recapture Open Store before using the loop.";
+inline constexpr const char* kNotSetupState =
+    "Open Store is not in the captured setup state. Inspect the store before looping.";
+inline constexpr const char* kItemMissing =
+    "Selected item is missing or changed. Loop stopped without listing another item.";
+inline constexpr const char* kItemChanged = "Item changed before its double-click completed.";
+inline constexpr const char* kLateClick =
+    "Double-click timing was delayed. Relisting stopped before sending a late click.";
+inline constexpr const char* kFieldChanged =
+    "TO SELL dialog changed before entering the saved quantity or price.";
+inline constexpr const char* kSaleChanged =
+    "TO SELL changed. Loop stopped without confirming the listing.";
+inline constexpr const char* kMovedBeforeConfirm = "TO SELL dialog changed before confirmation.";
+inline constexpr const char* kReadback =
+    "Quantity or price readback does not match the captured reference. Loop stopped before "
+    "confirming.";
+inline constexpr const char* kUnknownAfterListing = "Unknown dialog after listing. Loop stopped.";
+inline constexpr const char* kOpenChanged = "Open Store button changed before opening.";
+inline constexpr const char* kUnknownWhileWatching =
+    "Unknown dialog while watching the shop. Loop stopped without clicking.";
+inline constexpr const char* kControlsRemain =
+    "Owner-store controls remain visible but are not uniquely recognized. Loop stopped.";
+inline constexpr const char* kGoneUnverified =
+    "Shop disappeared but Cash inventory or the permit is not verified. Loop stopped.";
+}  // namespace relist_text
+
 }  // namespace varn

@@ -17,6 +17,8 @@
 namespace varn {
 namespace {
 
+using namespace desktop_text;
+
 using win32::HBITMAP;
 using win32::HDC;
 using win32::HGDIOBJ;
@@ -27,36 +29,11 @@ constexpr int kInputSize = static_cast<int>(sizeof(Input));
 
 constexpr const char* kBoundsUnreadable = "Cannot read game window bounds.";
 constexpr const char* kCursorUnreadable = "Cannot read cursor.";
-constexpr const char* kGameClosed = "Captured game window closed. Capture the permit again.";
-constexpr const char* kClickCovered = "Game lost focus or the click position is covered.";
-constexpr const char* kMouseRejected =
-    "Windows rejected mouse input. If MapleStory runs as administrator, restart Varnlo as "
-    "administrator too.";
 constexpr const char* kCursorPlacement = "Cannot position cursor.";
 constexpr const char* kCursorAdvice =
     "Try restarting Varnlo as administrator if the game is elevated, or hover exactly over the "
     "captured point before the test.";
-constexpr const char* kTextNotUnicode = "Cannot type text that is not valid Unicode.";
-constexpr const char* kTypingStopped =
-    "Typing stopped: dialog changed, emergency stop, or game lost focus.";
-constexpr const char* kTypingRejected =
-    "Windows rejected store-name typing. Stop and enter the name manually.";
-constexpr const char* kEnterStopped =
-    "Enter stopped: game lost focus or the recognized dialog changed.";
-constexpr const char* kEnterRejected =
-    "Windows rejected Enter. Stop and confirm the dialog manually.";
-constexpr const char* kKeyboardStopped = "Keyboard action stopped: game focus or target changed.";
-constexpr const char* kKeyboardRejected =
-    "Windows rejected keyboard input. Check game and app elevation.";
-constexpr const char* kChatKeyUnsupported = "Unsupported chat key.";
-constexpr const char* kChatStopped = "Chat stopped: game focus or target changed.";
-constexpr const char* kChatRejected = "Windows rejected chat key input.";
-constexpr const char* kPickupStopped = "Pickup stopped: game focus or target changed.";
-constexpr const char* kPickupRejected = "Windows rejected pickup key input.";
 constexpr const char* kCaptureUndecoded = "Cannot decode the game capture.";
-constexpr const char* kFrameUnfocused = "Focus the captured game before detecting its dialog.";
-constexpr const char* kFrameSize = "Unsupported game window size for dialog detection.";
-constexpr const char* kFrameFocusLost = "Game lost focus during detection. Try again.";
 
 // Scan codes of scan-code set 1 and the keyboard flags they go out with.
 constexpr win32::WORD kScanEnter = 28;

@@ -78,4 +78,35 @@ class Desktop final : public DesktopApi {
   std::shared_ptr<win32::Gdi32> gdi_;
 };
 
+// Its stop and refusal texts: the window shows them, and the diagnostic codes are read from them.
+namespace desktop_text {
+inline constexpr const char* kGameClosed = "Captured game window closed. Capture the permit again.";
+inline constexpr const char* kClickCovered = "Game lost focus or the click position is covered.";
+inline constexpr const char* kMouseRejected =
+    "Windows rejected mouse input. If MapleStory runs as administrator, restart Varnlo as "
+    "administrator too.";
+inline constexpr const char* kTextNotUnicode = "Cannot type text that is not valid Unicode.";
+inline constexpr const char* kTypingStopped =
+    "Typing stopped: dialog changed, emergency stop, or game lost focus.";
+inline constexpr const char* kTypingRejected =
+    "Windows rejected store-name typing. Stop and enter the name manually.";
+inline constexpr const char* kEnterStopped =
+    "Enter stopped: game lost focus or the recognized dialog changed.";
+inline constexpr const char* kEnterRejected =
+    "Windows rejected Enter. Stop and confirm the dialog manually.";
+inline constexpr const char* kKeyboardStopped =
+    "Keyboard action stopped: game focus or target changed.";
+inline constexpr const char* kKeyboardRejected =
+    "Windows rejected keyboard input. Check game and app elevation.";
+inline constexpr const char* kChatKeyUnsupported = "Unsupported chat key.";
+inline constexpr const char* kChatStopped = "Chat stopped: game focus or target changed.";
+inline constexpr const char* kChatRejected = "Windows rejected chat key input.";
+inline constexpr const char* kPickupStopped = "Pickup stopped: game focus or target changed.";
+inline constexpr const char* kPickupRejected = "Windows rejected pickup key input.";
+inline constexpr const char* kFrameUnfocused =
+    "Focus the captured game before detecting its dialog.";
+inline constexpr const char* kFrameSize = "Unsupported game window size for dialog detection.";
+inline constexpr const char* kFrameFocusLost = "Game lost focus during detection. Try again.";
+}  // namespace desktop_text
+
 }  // namespace varn

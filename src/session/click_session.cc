@@ -20,20 +20,13 @@
 namespace varn {
 namespace {
 
-constexpr const char* kSlowTooFast = "Break speed must not exceed the normal minimum speed.";
+using namespace session_text;
+
 constexpr const char* kReleaseNote = " Could not release Z; press and release Z manually.";
-constexpr const char* kTimeLimit = "Time limit reached.";
-constexpr const char* kLateSecondClick =
-    "Double-click timing was delayed. Stopped rather than sending a late single click.";
-constexpr const char* kDetectOnly =
-    "Shop setup dialog detected. Stopped; finish the store setup manually.";
-constexpr const char* kNotConfirmed =
-    "Store opening was not confirmed. Inspect the game before restarting.";
 constexpr const char* kNameDialog =
     "Store-name dialog detected. Completing the calibrated name step.";
 constexpr const char* kUnavailableAfterNaming =
     "Varn unavailable after naming. Dismissing the message and retrying.";
-constexpr const char* kModifierDuringMessage = "Chat stopped: modifier pressed during a message.";
 
 // Seconds.
 constexpr double kModifierWait = 0.04;
@@ -111,12 +104,12 @@ bool ClickSession::modifier_held() {
 
 void ClickSession::check_target() {
   const Target& t = run_target();
-  if (desktop.foreground() != t.identity()) throw ValueError("Focus the captured game window.");
+  if (desktop.foreground() != t.identity()) throw ValueError(kNotFocused);
   if (desktop.rect(t.identity().handle) != t.rect()) {
-    throw ValueError("Game window moved/resized. Capture again.");
+    throw ValueError(kWindowMoved);
   }
   if (desktop.owner(t.point()) != t.identity()) {
-    throw ValueError("Permit position is covered or outside the game.");
+    throw ValueError(kPermitCovered);
   }
 }
 

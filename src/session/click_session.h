@@ -265,4 +265,21 @@ class ClickSession {
   DialogObservation observation_;
 };
 
+// Its stop and refusal texts: the window shows them, and the diagnostic codes are read from them.
+namespace session_text {
+inline constexpr const char* kNotFocused = "Focus the captured game window.";
+inline constexpr const char* kWindowMoved = "Game window moved/resized. Capture again.";
+inline constexpr const char* kPermitCovered = "Permit position is covered or outside the game.";
+inline constexpr const char* kSlowTooFast = "Break speed must not exceed the normal minimum speed.";
+inline constexpr const char* kTimeLimit = "Time limit reached.";
+inline constexpr const char* kLateSecondClick =
+    "Double-click timing was delayed. Stopped rather than sending a late single click.";
+inline constexpr const char* kDetectOnly =
+    "Shop setup dialog detected. Stopped; finish the store setup manually.";
+inline constexpr const char* kNotConfirmed =
+    "Store opening was not confirmed. Inspect the game before restarting.";
+inline constexpr const char* kModifierDuringMessage =
+    "Chat stopped: modifier pressed during a message.";
+}  // namespace session_text
+
 }  // namespace varn

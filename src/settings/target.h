@@ -3,7 +3,8 @@
 // window or a new capture makes a new Target, which replaces the old one whole. Equal fields mean
 // equal targets, and a Target can key a hash table.
 //
-//   Target target(desktop.foreground_identity(), cursor, desktop.window_rect(identity));
+//   const WindowIdentity front = *desktop.foreground();
+//   Target target(front, desktop.cursor(), desktop.rect(front.handle));
 //   if (desktop.foreground() != target.identity()) ...
 //   std::unordered_set<Target> seen{target};
 #pragma once

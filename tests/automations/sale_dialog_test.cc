@@ -109,7 +109,7 @@ TEST(SaleDialog, TitleReadByTruncationWhenRoundingMisses) {
 }
 
 TEST(SaleDialog, NothingToFind) {
-  EXPECT_EQ(error_of(ScreenFrame{}), kNoSaleDialogMessage);
+  EXPECT_EQ(error_of(ScreenFrame{0, 0, {}}), kNoSaleDialogMessage);
   EXPECT_EQ(error_of(game_frame(640, 480)), kNoSaleDialogMessage);
   ScreenFrame covered = game_frame(640, 480);
   paint_sale_dialog(covered, {.origin = {100, 100}, .title = false});

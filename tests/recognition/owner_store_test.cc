@@ -179,7 +179,7 @@ TEST(DetectOwnerStore, NotExactlyOneStoreIsTheSentence) {
   render_owner_store(OwnerStore::kReopened, 1.0, {460, 120}, two);
   EXPECT_EQ(error_of([&] { detect_owner_store(two); }), kSentence);
   EXPECT_EQ(error_of([&] { detect_owner_store(blank_frame(900, 450, kDark)); }), kSentence);
-  EXPECT_EQ(error_of([&] { detect_owner_store(ScreenFrame{}); }), kSentence);
+  EXPECT_EQ(error_of([&] { detect_owner_store(ScreenFrame{0, 0, {}}); }), kSentence);
   // A bare orange box of the right size is no store.
   ScreenFrame bare = blank_frame(900, 450, kDark);
   fill(bare, {300, 200, 98, 19}, kButtonOrange);

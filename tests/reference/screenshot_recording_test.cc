@@ -79,9 +79,9 @@ TEST(ScreenshotRecording, DialogRecordsComeFromTheScreenshot) {
   ASSERT_EQ(read, shot);
 
   Screenshots from_file;
-  from_file.dialogs[ShopDialog::kName] = read;
+  from_file.dialogs.emplace(ShopDialog::kName, read);
   Screenshots in_memory;
-  in_memory.dialogs[ShopDialog::kName] = shot;
+  in_memory.dialogs.emplace(ShopDialog::kName, shot);
   const RecordedTables recorded = record_feature_tables(from_file);
   const RecordedTables expected = record_feature_tables(in_memory);
   EXPECT_EQ(recorded.dialog_features, expected.dialog_features);
@@ -109,7 +109,7 @@ TEST(ScreenshotRecording, StoreWindowRecordsFindTheStoreInTheScreenshot) {
   const OwnerStoreLayout l = render_owner_store(OwnerStore::kFirst, 1.0, {420, 260}, shot);
   testing::TempDir dir;
   Screenshots shots;
-  shots.stores[OwnerStore::kFirst] = through_png(shot, dir);
+  shots.stores.emplace(OwnerStore::kFirst, through_png(shot, dir));
   const RecordedTables recorded = record_feature_tables(shots);
   const OwnerStoreMatch match = detect_owner_store(shot, typed_tables(recorded));
   EXPECT_EQ(match.button,
@@ -118,7 +118,7 @@ TEST(ScreenshotRecording, StoreWindowRecordsFindTheStoreInTheScreenshot) {
 
 TEST(ScreenshotRecording, RefusesWhatItCannotRecordFrom) {
   Screenshots empty;
-  empty.dialogs[ShopDialog::kRetry] = blank_frame(800, 600, kGameScene);
+  empty.dialogs.emplace(ShopDialog::kRetry, blank_frame(800, 600, kGameScene));
   try {
     record_feature_tables(empty);
     ADD_FAILURE() << "recorded from a screenshot without the dialog";

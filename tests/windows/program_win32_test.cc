@@ -15,6 +15,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -158,6 +159,16 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
+// Checks `done` every 50 ms until it holds or `seconds` have passed; false on time-out.
+bool wait_until(const std::function<bool()>& done, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
 // The visible top-level window of process `id` whose title begins "Varnlo", within `seconds`.
 HWND wait_for_window(DWORD id, double seconds) {
   struct Search {
@@ -271,20 +282,31 @@ TEST(WindowsProgram, NormalStartMapsTheWindowAndItsCloseEndsTheProgramWithStatus
                  {L"LOCALAPPDATA", local.path().wstring()}});
   const HWND window = wait_for_window(program.id(), 60);
   ASSERT_NE(window, nullptr) << "no window was mapped";
-  // Past the first update check (1.5 s after start), which goes no further than the loopback
-  // port the build names (tests/windows/run), if any; and the first frame is drawn before it is
-  // captured.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  // In front, then drawn: two captures 200 ms apart that agree and show more than one colour.
+  // (Closing during the first update check, 1.5 s after the start, also ends with status 0.)
+  ::SetForegroundWindow(window);
+  ASSERT_TRUE(wait_until([&] { return ::GetForegroundWindow() == window; }, 30));
   RECT r{};
   ASSERT_TRUE(::GetWindowRect(window, &r));
-  ::SetForegroundWindow(window);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Desktop desktop;
-  const ScreenFrame shot = desktop.region(r.left, r.top, r.right - r.left, r.bottom - r.top);
-  const fs::path png = test::write_png(image_of(shot), "windows_program_started");
+  const auto capture = [&] {
+    return image_of(desktop.region(r.left, r.top, r.right - r.left, r.bottom - r.top));
+  };
+  tk::RgbaImage shot = capture();
+  const bool drawn = wait_until(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        tk::RgbaImage next = capture();
+        const bool settled =
+            next == shot && next.at(0, 0) != next.at(next.width() / 2, next.height() / 2);
+        shot = std::move(next);
+        return settled;
+      },
+      60);
+  const fs::path png = test::write_png(shot, "windows_program_started");
   EXPECT_TRUE(fs::exists(png));
   // The window shows more than one colour: it was drawn, not just mapped.
-  EXPECT_NE(shot.pixel(0, 0), shot.pixel(shot.width / 2, shot.height / 2));
+  EXPECT_TRUE(drawn) << "the window's pixels did not settle into a drawn frame";
 
   ASSERT_TRUE(::PostMessageW(window, WM_CLOSE, 0, 0));
   const std::optional<DWORD> status = program.wait(60);
@@ -478,10 +500,8 @@ TEST(WindowsUpdate, AnUpdateFromTheLoopbackServerInstallsAndTakesOverTheNextStar
   ASSERT_TRUE(status.has_value()) << "the start did not end";
   EXPECT_EQ(*status, 0u) << program.errors();
   EXPECT_EQ(program.output(), "");
-  for (int i = 0; i < 300 && !fs::exists(report); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(fs::exists(report)) << "the installed release was not started";
+  ASSERT_TRUE(wait_until([&] { return fs::exists(report); }, 30))
+      << "the installed release was not started";
   const std::string started = file_bytes(report);
   // Started alone: its own path and none of the arguments (no "--migrate-from=").
   EXPECT_NE(started.find("argc=1\n"), std::string::npos) << started;

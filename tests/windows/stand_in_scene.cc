@@ -41,7 +41,10 @@ bool within(int x, int y, Point centre, int half_width, int half_height) {
 }  // namespace
 
 SceneWindow::SceneWindow(Scene& shared, HWND window, std::function<void()> publish)
-    : shared_(shared), window_(window), publish_(std::move(publish)) {
+    : shared_(shared),
+      window_(window),
+      publish_(std::move(publish)),
+      frame_(reference::blank_frame(kSceneWidth, kSceneHeight)) {
   redraw();
 }
 

@@ -9,7 +9,7 @@
 //   RecordedTables t = record_feature_tables();       // throws std::runtime_error on any fault
 //   std::string packed = pack_table(t.dialog_features);
 //   Screenshots shots;
-//   shots.dialogs[ShopDialog::kName] = read_png_screenshot("name.png");
+//   shots.dialogs.emplace(ShopDialog::kName, read_png_screenshot("name.png"));
 //   RecordedTables mine = record_feature_tables(shots);  // "name" from the game, the rest drawn
 #pragma once
 

@@ -6,10 +6,8 @@
 namespace varn::reference {
 
 ScreenFrame blank_frame(int width, int height, Rgb colour) {
-  ScreenFrame f;
-  f.width = width;
-  f.height = height;
-  f.bgra.resize(static_cast<std::size_t>(width) * height * 4);
+  ScreenFrame f{width, height,
+                std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
   for (std::size_t i = 0; i < f.bgra.size(); i += 4) {
     f.bgra[i] = static_cast<std::uint8_t>(colour.b);
     f.bgra[i + 1] = static_cast<std::uint8_t>(colour.g);

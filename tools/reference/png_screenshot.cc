@@ -32,8 +32,8 @@ ScreenFrame read_png_screenshot(const std::filesystem::path& path) {
     refuse(path, "the image is empty or larger than 16384 pixels on a side");
   }
   image.format = PNG_FORMAT_BGRA;
-  ScreenFrame frame{static_cast<int>(image.width), static_cast<int>(image.height), {}};
-  frame.bgra.resize(PNG_IMAGE_SIZE(image));
+  ScreenFrame frame{static_cast<int>(image.width), static_cast<int>(image.height),
+                    std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
   // Row stride 0: rows packed top-down, as in a frame; no colour map, no background.
   if (png_image_finish_read(&image, nullptr, frame.bgra.data(), 0, nullptr) == 0) {
     refuse(path, image.message);

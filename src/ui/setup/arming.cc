@@ -46,7 +46,7 @@ bool is_known_action(std::string_view action) {
 // What the player hovers over during the countdown; empty for an action that needs no hovering.
 std::string_view countdown_subject(std::string_view action) {
   if (action == "capture") return "shop permit";
-  if (action == "header") return "store-name dialog kTitle TEXT";
+  if (action == "header") return "store-name dialog TITLE TEXT";
   if (action == "field") return "empty store-name field";
   if (action == "ok") return "orange OK button";
   if (action == "retry_header") return "failure MESSAGE TEXT";
@@ -136,7 +136,7 @@ void SetupFlows::validate_armed(const std::string& action) {
     if (auto_name) auto_name_handler(true);
     if (retry) auto_retry_handler();
     if (v.switches.until_success.get()) {
-      if (!retry) throw ValueError("Enable calibrated Retry popup before Keep trying.");
+      if (!retry) throw ValueError(setup_text::kKeepTryingNeedsRetry);
       auto_name_handler(auto_name);
     }
   }

@@ -16,7 +16,7 @@
 namespace varn::ui {
 namespace {
 
-constexpr const char* kRelistingSetupFailed = "Relisting setup failed. No listing confirmed.";
+using namespace setup_text;
 
 // ASCII lower case: the title test looks for "maple", which no other case mapping can form.
 std::string ascii_lower(std::string text) {
@@ -35,10 +35,10 @@ void SetupFlows::capture_permit() {
   DesktopApi& desktop = ports_.desktop;
   const std::optional<WindowIdentity> front = desktop.foreground();
   if (!front || ascii_lower(desktop.title(front->handle)).find("maple") == std::string::npos) {
-    throw ValueError("Focus MapleStory, not Varnlo.");
+    throw ValueError(kPermitUnfocused);
   }
   const Point cursor = desktop.cursor();
-  if (desktop.owner(cursor) != *front) throw ValueError("Hover inside the game over the permit.");
+  if (desktop.owner(cursor) != *front) throw ValueError(kPermitNotHovered);
   if (state.target && state.target->identity() == *front) {
     // The old target and its captures follow a moved window first; a resized one keeps them.
     try {
@@ -81,14 +81,13 @@ void SetupFlows::capture_permit() {
 
 std::unique_ptr<AutoName> SetupFlows::auto_name_handler(bool submit) {
   if (!bound_to_target(state.dialog_target)) {
-    throw ValueError("Store name: capture the dialog for this game window first.");
+    throw ValueError(kNameNotCaptured);
   }
   const bool enter = ports_.variables.confirm_enter.get();
   const DialogCalibration& cal = state.dialog_cal;
   const bool mouse_clicks = !enter && submit;
   if (!has_message(cal) || (mouse_clicks && (!cal.field || !cal.ok))) {
-    throw ValueError(
-        "Store name: capture its message first. Mouse mode also needs the field and OK button.");
+    throw ValueError(kNameMessageMissing);
   }
   // The constructor refuses the store name, so that sentence comes after both capture tests.
   return std::make_unique<AutoName>(ports_.desktop, *state.target, cal,
@@ -100,8 +99,7 @@ std::unique_ptr<AutoRetry> SetupFlows::auto_retry_handler() {
   const bool enter = ports_.variables.confirm_enter.get();
   const DialogCalibration& cal = state.retry_cal;
   if (!bound_to_target(state.retry_target) || !has_message(cal) || (!enter && !cal.ok)) {
-    throw ValueError(
-        "Retry popup: capture its message first. Mouse mode also needs the OK button.");
+    throw ValueError(kRetryMessageMissing);
   }
   return std::make_unique<AutoRetry>(ports_.desktop, *state.target, cal, ports_.run.stop_keys(),
                                      ports_.clock, ports_.variables.switches.until_success.get(),
@@ -138,7 +136,7 @@ void SetupFlows::start_run(RunKind kind) {
   const bool keep_trying = (v.switches.until_success.get() || relisting) && !test;
   const bool auto_name = v.switches.auto_enabled.get();
   const bool retry = v.retry_enabled.get();
-  if (keep_trying && !retry) throw ValueError("Enable calibrated Retry popup before Keep trying.");
+  if (keep_trying && !retry) throw ValueError(kKeepTryingNeedsRetry);
   std::unique_ptr<AutoName> name_handler =
       (auto_name || keep_trying) && !test ? auto_name_handler(auto_name) : nullptr;
   std::unique_ptr<AutoRetry> retry_handler = retry && !test ? auto_retry_handler() : nullptr;
@@ -181,7 +179,7 @@ void SetupFlows::start_reopen_run() {
 
   const std::string block = ports_.run.run_block_reason();
   if (!block.empty()) throw ValueError(block);
-  if (!state.target) throw ValueError("Capture the visible Cash permit before Close & reopen.");
+  if (!state.target) throw ValueError(kReopenNeedsPermit);
   const Target target = *state.target;
   // Always names the store and dismisses popups without a limit, whatever the switches say.
   std::unique_ptr<AutoName> name_handler = auto_name_handler(true);

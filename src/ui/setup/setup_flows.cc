@@ -11,7 +11,7 @@
 namespace varn::ui {
 namespace {
 
-constexpr const char* kGameClosed = "Captured game closed. Capture the permit in the new window.";
+using namespace setup_text;
 
 Json rect_list(const WindowRect& rect) {
   return Json::array({rect.left, rect.top, rect.right, rect.bottom});
@@ -261,13 +261,13 @@ void SetupFlows::detect_visible_dialog() {
   cal.ok = on_screen(match.ok);
   for (const std::optional<Point>& p : {cal.header, cal.field, cal.ok}) {
     if (p && ports_.desktop.owner(*p) != target.identity()) {
-      throw ValueError("Part of the detected dialog is covered. Uncover it and try again.");
+      throw ValueError(kDetectedCovered);
     }
   }
   cal.sample = ports_.desktop.patch(*cal.header);
   // The frame's own sample on the same grid: the dialog must look the same in both reads.
   if (!patch_match(patch_sample(frame, match.header), cal.sample)) {
-    throw ValueError("The dialog changed during detection. Keep it open and try again.");
+    throw ValueError(kDetectionChanged);
   }
   if (!distinctive_patch(cal.sample)) {
     throw ValueError(

@@ -326,4 +326,28 @@ class SetupFlows {
   TimerId pending_ = 0;
 };
 
+// Its stop and refusal texts: the window shows them, and the diagnostic codes are read from them.
+namespace setup_text {
+inline constexpr const char* kPermitUnfocused = "Focus MapleStory, not Varnlo.";
+inline constexpr const char* kPermitNotHovered = "Hover inside the game over the permit.";
+inline constexpr const char* kNameNotCaptured =
+    "Store name: capture the dialog for this game window first.";
+inline constexpr const char* kNameMessageMissing =
+    "Store name: capture its message first. Mouse mode also needs the field and OK button.";
+inline constexpr const char* kRetryMessageMissing =
+    "Retry popup: capture its message first. Mouse mode also needs the OK button.";
+inline constexpr const char* kKeepTryingNeedsRetry =
+    "Enable calibrated Retry popup before Keep trying.";
+inline constexpr const char* kReopenNeedsPermit =
+    "Capture the visible Cash permit before Close & reopen.";
+inline constexpr const char* kRelistingSetupFailed =
+    "Relisting setup failed. No listing confirmed.";
+inline constexpr const char* kDetectedCovered =
+    "Part of the detected dialog is covered. Uncover it and try again.";
+inline constexpr const char* kDetectionChanged =
+    "The dialog changed during detection. Keep it open and try again.";
+inline constexpr const char* kGameClosed =
+    "Captured game closed. Capture the permit in the new window.";
+}  // namespace setup_text
+
 }  // namespace varn::ui

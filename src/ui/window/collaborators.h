@@ -5,7 +5,9 @@
 // monitor is the real one: making it touches no file and starts no thread.
 //
 //   AppServices services = AppServices::defaults();   // the program's own collaborators
-//   services.make_diagnostics = [](const std::string& id) { return make_reporter(id); };
+//   services.make_diagnostics = [&](const std::string& id) {
+//     return make_program_reporter(id, context.ca_file);
+//   };
 //   AppCore core(nullptr, std::nullopt, std::move(services));
 //
 // The reporter is optional: a factory left empty (or returning null) gives a window without one,

@@ -3,10 +3,9 @@
 // "Varnlo Installation.txt" beside the settings file, one line.
 //
 //   InstallationId id(files.installation_path);   // reads, never writes
-//   reporter = make_reporter(id.value());
+//   reporter = make_program_reporter(id.value(), context.ca_file);
 //   ...
-//   id.persist();   // at the first settings save: writes a new identifier, never replaces a good
-//   one
+//   id.persist();   // at the first settings save: a new identifier, never over a good one
 //
 // Construction only reads, so a window built without a platform target writes nothing while it is
 // constructed; a missing or damaged file gives a new identifier in memory until the first save.

@@ -1,9 +1,9 @@
 // The arithmetic of page scrolling and of the sidebar's width, apart from Tk. Scrolling is in
 // canvas units (a tenth of the canvas's visible height, Tk's default increment).
 //
-//   if (std::optional<int> units = wheel_units(delta)) canvas.yview_scroll(*units);  // else pass
-//   on int units = reveal_units(focus_top - canvas_top, focus_height, canvas_height);   // 0: in
-//   view int shell = sidebar_shell_width(needs);        // needs[i] = nav_button_need(req, text)
+//   std::optional<int> units = wheel_units(delta);   // none: the wheel event passes on
+//   int reveal = reveal_units(focus_top - canvas_top, focus_height, canvas_height);  // 0: in view
+//   int shell = sidebar_shell_width(needs);          // needs[i] = nav_button_need(req, text)
 #pragma once
 
 #include <optional>

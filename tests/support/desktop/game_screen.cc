@@ -41,17 +41,26 @@ void put(ScreenFrame& frame, int x, int y, Rgb c) {
   p[2] = static_cast<std::uint8_t>(c.r);
 }
 
+// The whole screen in one colour, the fourth byte of every pixel 0.
+ScreenFrame blank_screen(const win32::RECT& screen, Rgb background) {
+  const int width = screen.right - screen.left;
+  const int height = screen.bottom - screen.top;
+  ScreenFrame f{width, height,
+                std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) put(f, x, y, background);
+  }
+  return f;
+}
+
 }  // namespace
 
 GameScreen::GameScreen(FakeClock& clock, win32::RECT rect, Rgb background)
-    : desktop(world.loader(), exit_hooks), clock_(clock), rect_(rect), background_(background) {
-  const win32::RECT screen = world.screen();
-  picture.width = screen.right - screen.left;
-  picture.height = screen.bottom - screen.top;
-  picture.bgra.assign(static_cast<std::size_t>(picture.width) * picture.height * 4, 0);
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) put(picture, x, y, background_);
-  }
+    : desktop(world.loader(), exit_hooks),
+      picture(blank_screen(world.screen(), background)),
+      clock_(clock),
+      rect_(rect),
+      background_(background) {
   game_ = world.create_window({.pid = kGame.pid,
                                .title = u"MapleStory",
                                .rect = rect_,

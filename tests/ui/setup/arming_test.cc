@@ -95,7 +95,7 @@ const std::vector<ArmRow>& arm_rows() {
       {"capture", {"stop"}, "5s: focus MapleStory and hover over the shop permit.", {}, false, ""},
       {"header",
        {"stop"},
-       "5s: focus MapleStory and hover over the store-name dialog kTitle TEXT.",
+       "5s: focus MapleStory and hover over the store-name dialog TITLE TEXT.",
        capture_checks,
        true,
        "capture_error"},

@@ -685,6 +685,18 @@ TEST_F(WindowPagesTest, EveryPageIsDrawnWithItsSectionsOpen) {
   tk.call({"wm", "geometry", app.root, "980x1040"});
   test::show(tk, app.root);
   pump_for(100);
+  // The page's view shows more than its background (at least a twentieth of it is drawn: the
+  // emptiest page, Updates, draws about a tenth).
+  const auto expect_drawn = [&](const Widget& canvas, const std::string& name) {
+    tk.update();
+    const tk::RgbaImage shot = test::screenshot(tk, app.root);
+    test::write_png(shot, name);
+    const tk::RgbaImage view = test::crop_to(shot, tk, app.root, canvas);
+    const int pixels = view.width() * view.height();
+    ASSERT_GT(pixels, 0) << name;
+    const int drawn = pixels - test::count_colour(view, test::dominant_colour(view));
+    EXPECT_GT(drawn, pixels / 20) << name << ": " << drawn << " of " << pixels;
+  };
   for (std::string_view title : kNotebookOrder) {
     app.navigate(title);
     pump_for(100);
@@ -692,13 +704,20 @@ TEST_F(WindowPagesTest, EveryPageIsDrawnWithItsSectionsOpen) {
     for (char& c : name) {
       if (c == ' ') c = '_';
     }
+    EXPECT_EQ(app.tabs.call({"select"}).text(), app.page_frames.at(std::string(title)).path());
+    for (const auto& [section, body] : app.sections) {
+      EXPECT_TRUE(app.disclosure_open(body)) << title << ": " << section;
+    }
     const Widget& canvas = app.page_canvases[*page_index(kNotebookOrder, title)];
+    EXPECT_EQ(tk.call({"winfo", "viewable", canvas}).to_int(), 1) << title;
     canvas.call({"yview", "moveto", 0});
-    shoot(name);
+    EXPECT_EQ(canvas.call({"yview"}).elements().at(0).to_double(), 0.0) << title;
+    expect_drawn(canvas, name);
     // A page longer than its view is also drawn at its end.
     if (canvas.call({"yview"}).elements().at(1).to_double() < 1.0) {
       canvas.call({"yview", "moveto", 1});
-      shoot(name + "_end");
+      EXPECT_EQ(canvas.call({"yview"}).elements().at(1).to_double(), 1.0) << title;
+      expect_drawn(canvas, name + "_end");
     }
   }
 }

@@ -1,20 +1,22 @@
 // The window's update jobs under a real Tk in a virtual display: a newer release on a loopback
-// update server makes the window require it, Install downloads and installs a 100 MiB release while
-// the window keeps answering, and Restart starts the installed program; with a latched service,
-// the Install button during a check and the close during an install; a download that trickles
-// ends under the transfer floor and the window can be closed again. Screenshots go to
-// <build>/screenshots.
+// update server makes the window require it, Install downloads and installs a 100 MiB release on a
+// worker while the window keeps answering, and Restart starts the installed program; with a
+// latched service, the Install button during a check and the close during an install; a download
+// that trickles ends under the transfer floor and the window can be closed again. Screenshots go
+// to <build>/screenshots.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/file_io.h"
@@ -71,6 +73,78 @@ class WindowUpdatesTest : public test::TkTest {
   NullDesktop desktop;
 };
 
+// A point in a worker's call where it waits until the test opens it.
+class Gate {
+ public:
+  void pass() {
+    std::unique_lock lock(mutex_);
+    reached_ = true;
+    changed_.wait(lock, [&] { return open_; });
+  }
+  bool reached() const {
+    std::lock_guard lock(mutex_);
+    return reached_;
+  }
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  bool reached_ = false;
+  bool open_ = false;
+};
+
+// The release service, whose install notes the thread it runs on and waits at a gate before and
+// after the real download and installation. Made on the user-interface thread; an install called
+// on that thread passes the gates by (waiting there would hang the test instead of failing it).
+class GatedInstallService final : public UpdateService {
+ public:
+  explicit GatedInstallService(UpdateContext ctx) : real_(std::move(ctx)) {}
+
+  std::optional<Json> check_update() override { return real_.check_update(); }
+  Json download_and_install(const Json& manifest) override {
+    {
+      std::lock_guard lock(mutex_);
+      install_thread_ = std::this_thread::get_id();
+    }
+    if (std::this_thread::get_id() == ui_thread_) return real_.download_and_install(manifest);
+    before.pass();
+    Json installed = real_.download_and_install(manifest);
+    after.pass();
+    return installed;
+  }
+  std::optional<fs::path> installed_entry(std::string_view target,
+                                          std::string_view version) override {
+    return real_.installed_entry(target, version);
+  }
+  std::vector<std::string> launch_command(const fs::path& entry, std::string_view target) override {
+    return real_.launch_command(entry, target);
+  }
+  fs::path running_executable() override { return real_.running_executable(); }
+  fs::path program_folder() override { return real_.program_folder(); }
+  void spawn(const std::vector<std::string>& argv,
+             const std::optional<fs::path>& working_folder) override {
+    real_.spawn(argv, working_folder);
+  }
+  std::thread::id install_thread() const {
+    std::lock_guard lock(mutex_);
+    return install_thread_;
+  }
+
+  Gate before;
+  Gate after;
+
+ private:
+  ReleaseUpdateService real_;
+  const std::thread::id ui_thread_ = std::this_thread::get_id();
+  mutable std::mutex mutex_;
+  std::thread::id install_thread_;
+};
+
 // The compiled release the feed offers: its executable is a shell script (its first line, "MZ=1",
 // is the Windows signature the installer asks for and a harmless assignment to the shell) that
 // writes the path it was started as and its working folder to `marker`, then a filler file.
@@ -110,8 +184,17 @@ TEST_F(WindowUpdatesTest, ANewerReleaseIsRequiredInstalledWhileTheWindowAnswersA
   varn::testing::write_file(feed / "latest.json", entry.dump());
   varn::testing::write_file(feed / ("Varnlo-windows-x64-" + std::string(kNewer) + ".zip"), payload);
 
+  const auto service = std::make_shared<GatedInstallService>(ctx);
   VarnApp app(tk, &desktop, dir / "settings" / "Varnlo Settings.json",
-              services([&] { return std::make_shared<ReleaseUpdateService>(ctx); }));
+              services([&] { return service; }));
+  // However the test ends, the worker is let through before the window joins it.
+  struct OpenGates {
+    GatedInstallService& service;
+    ~OpenGates() {
+      service.before.open();
+      service.after.open();
+    }
+  } open_gates{*service};
   app.navigate("Clicker");
   test::show(tk, app.root);
 
@@ -137,10 +220,14 @@ TEST_F(WindowUpdatesTest, ANewerReleaseIsRequiredInstalledWhileTheWindowAnswersA
   test::write_png(test::screenshot(tk, app.root), "window_update_required");
 
   // Install: the worker downloads, verifies and writes 100 MiB while a 10 ms timer keeps firing.
-  std::vector<std::chrono::steady_clock::time_point> ticks;
+  // The window answers while the install runs: with the worker held inside the install, before
+  // the download and again after the files are written, the timer still fires; and the install
+  // runs on a thread of its own. (bench/ui_window_install_benchmark measures the timer's widest
+  // gap.)
+  int ticks = 0;
   bool ticking = true;
   std::function<void()> tick = [&] {
-    ticks.push_back(std::chrono::steady_clock::now());
+    ++ticks;
     if (ticking) app.timers.after(10, tick);
   };
   tick();
@@ -151,23 +238,19 @@ TEST_F(WindowUpdatesTest, ANewerReleaseIsRequiredInstalledWhileTheWindowAnswersA
   request_close(app);
   EXPECT_EQ(app.hint.get(), "Update in progress. Wait before closing.");
   EXPECT_EQ(tk.call({"winfo", "exists", "."}).to_int(), 1);
-  ASSERT_TRUE(pump_until([&] { return !disabled(app.restart_button); }, 120000))
+  for (Gate* gate : {&service->before, &service->after}) {
+    ASSERT_TRUE(pump_until([&] { return gate->reached(); }, 120000)) << app.update_hint.get();
+    const int reached_at = ticks;
+    EXPECT_TRUE(pump_until([&] { return ticks >= reached_at + 3; }, 60000)) << ticks;
+    EXPECT_TRUE(app.update_busy());
+    EXPECT_TRUE(disabled(app.restart_button));
+    gate->open();
+  }
+  ASSERT_TRUE(pump_until([&] { return !disabled(app.restart_button); }, 60000))
       << app.update_hint.get();
-  const auto install_end = std::chrono::steady_clock::now();
   ticking = false;
-  std::chrono::steady_clock::duration widest{};
-  for (std::size_t i = 1; i < ticks.size(); ++i) widest = std::max(widest, ticks[i] - ticks[i - 1]);
-  widest = std::max(widest, install_end - ticks.back());
-  RecordProperty(
-      "widest_gap_ms",
-      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(widest).count()));
-  RecordProperty("install_ms",
-                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      install_end - ticks.front())
-                                      .count()));
-  EXPECT_LT(widest, std::chrono::milliseconds(250))
-      << std::chrono::duration_cast<std::chrono::milliseconds>(widest).count() << " ms over "
-      << ticks.size() << " ticks";
+  EXPECT_NE(service->install_thread(), std::thread::id());
+  EXPECT_NE(service->install_thread(), std::this_thread::get_id());
   EXPECT_EQ(app.update_hint.get(), kInstalledUpdateHint);
   EXPECT_EQ(app.hint.get(), kInstalledHint);
   EXPECT_FALSE(app.update_busy());

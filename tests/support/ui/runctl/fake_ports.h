@@ -4,7 +4,7 @@
 // only reads, so the idle pass can be measured with them.
 //
 //   FakeVariables variables;             // the texts the window starts with
-//   variables.fail_next(StatusText::kHint);
+//   variables.before_write = [](StatusText, std::string_view) { throw OsError("x"); };
 //   FakeSetup setup;  setup.countdown = true;
 //   FakeDiagnostics diagnostics;  ... diagnostics.events.back()["event"] ...
 #pragma once

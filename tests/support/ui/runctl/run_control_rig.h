@@ -5,7 +5,7 @@
 //
 //   RunControlRig rig;
 //   rig.open();                                  // the first pass is 15 ms away
-//   rig.hold({VK_ALT, 'B'}); rig.advance_ms(15);  // the pickup shortcut
+//   rig.hold({kAlt, 'B'}); rig.advance_ms(15);  // the pickup shortcut
 //   EXPECT_TRUE(rig.session.pickup_mode);
 //   EXPECT_EQ(rig.record_events(), (std::vector<std::string>{"pickup_start"}));
 #pragma once
