@@ -1,19 +1,19 @@
 // Facts about this program's own process that the health monitor reports (its process id and the
 // number of its live threads), and the one owner of every thread the program starts.
 //
-//   ProgramThread install = start_program_thread(AtExit::kJoin, [] { ... });
-//   start_program_thread(AtExit::kAbandon, [] { ... });   // network only: never waited for
+//   ProgramThread install = start_program_thread(AtExit::kJoin, [] { /* writes files */ });
+//   start_program_thread(AtExit::kAbandon, [] { /* only talks to the network */ });
 //   live_program_threads();  // 1 (the main thread) + the started threads still running
 //   install.join();
 //
 //   {
-//     SuppressedThreadStarts quiet;        // the hidden render check: no thread may run
-//     start_program_thread(...);           // starts nothing; the handle acts as never started
-//   }                                      // thread starts work again
+//     SuppressedThreadStarts quiet;                // the hidden render check: no thread may run
+//     start_program_thread(AtExit::kJoin, [] {});  // starts nothing; the handle reads as ended
+//   }                                              // thread starts work again
 //
-//   // After the main loop, once the window has saved everything and its owners have joined
-//   // their threads:
-//   if (end_program_threads() == ThreadsAtExit::kAbandonedRunning) { flush; std::_Exit(0); }
+//   // After the main loop, once the owners of joined threads have told them to stop (the
+//   // streams are flushed before the _Exit):
+//   if (end_program_threads() == ThreadsAtExit::kAbandonedRunning) std::_Exit(0);
 //
 // Every thread of the program starts here: nothing else constructs or detaches a std::thread
 // (a test of the build checks the sources for it). A thread counts as live from its start until
