@@ -7,9 +7,10 @@
 //   reporter.queue_stats();          // {queued, dropped}, for the health monitor's snapshots
 //   reporter.close();             // queue emptied, sender ends; again: nothing more
 //
-// One sender thread, started by the constructor and never joined, takes the events out in
-// order and posts each through the transport, at most 3 tries 10 s apart; a permission or value
-// error ends an event at once. No failure of a post reaches a caller, the user or a log.
+// One sender thread, started by the constructor, takes the events out in order and posts each
+// through the transport, at most 3 tries 10 s apart; a permission or value error ends an event at
+// once. No failure of a post reaches a caller, the user or a log. Nothing waits for the sender: the
+// end of the process abandons it (it only posts, and has nothing of its own to save).
 #pragma once
 
 #include <atomic>
