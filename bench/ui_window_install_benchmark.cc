@@ -88,7 +88,7 @@ void BM_TimerGapDuringInstall(benchmark::State& state) {
     varn::ui::VarnApp app(tk, &desktop,
                           setup.dir / ("settings" + std::to_string(run++)) / "Varnlo Settings.json",
                           services);
-    if (!pump_until(tk, [&] { return !disabled(app.install_button); })) {
+    if (!pump_until(tk, [&] { return !disabled(app.updates.install_button); })) {
       state.SkipWithError("the update check found no release");
       break;
     }
@@ -99,8 +99,8 @@ void BM_TimerGapDuringInstall(benchmark::State& state) {
       if (ticking) app.timers.after(10, tick);
     };
     tick();
-    app.install_button.call({"invoke"});
-    if (!pump_until(tk, [&] { return !disabled(app.restart_button); })) {
+    app.updates.install_button.call({"invoke"});
+    if (!pump_until(tk, [&] { return !disabled(app.updates.restart_button); })) {
       state.SkipWithError("the install did not end");
       break;
     }

@@ -14,9 +14,7 @@
 #include "desktop/null_desktop.h"
 #include "health/process_info.h"
 #include "platform/win32/bindings.h"
-#include "ui/runctl/release_update_service.h"
 #include "ui/tk/interp.h"
-#include "ui/window/health_wiring.h"
 #include "ui/window/varn_app.h"
 #include "update/data_root.h"
 #include "update/hand_off.h"
@@ -50,23 +48,17 @@ StartupEnv StartupEnv::program(std::vector<std::string> args) {
   env.version = build::VERSION;
   env.native_target = build::TARGET;
   // One update context for the start: the certificate set-up records the CA file in it, and the
-  // window's update service is made over it once that has run.
+  // window's update service and reporter are made over it once that has run.
   auto update = std::make_shared<UpdateContext>(ui::build_update_context());
   env.hand_off = [update] { return start_installed_release(*update); };
   env.setup_certificates = [update] { varn::setup_certificates(*update); };
   env.make_dpi_aware = [] { win32::system_loader().load_user32()->SetProcessDPIAware(); };
   env.services = [update, args = std::move(args)] {
-    ui::AppServices services = ui::AppServices::defaults();
-    services.compiled_settings = [update, args]() -> std::optional<std::filesystem::path> {
-      return varn::compiled_settings(*update, args);
-    };
-    services.make_update_service = [update] {
-      return std::make_shared<ui::ReleaseUpdateService>(*update);
-    };
     // Diagnostics trust what update connections trust: the context's CA file, read when the
     // window makes its reporter, after the certificate set-up.
-    services.make_diagnostics = [update](const std::string& installation_id) {
-      return ui::make_program_reporter(installation_id, update->ca_file);
+    ui::AppServices services = ui::AppServices::defaults(update);
+    services.compiled_settings = [update, args]() -> std::optional<std::filesystem::path> {
+      return varn::compiled_settings(*update, args);
     };
     return services;
   };

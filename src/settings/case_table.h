@@ -1,5 +1,6 @@
-// The tables of the full Unicode upper-case mapping, generated into case_table.cc by
-// tools/casegen/casegen.py; to_upper_full (hotkeys.h) reads them. Not for other callers.
+// The tables of the full Unicode upper-case mapping, whose rows
+// tools/casegen/casegen.py generates (case_table.cc holds them); to_upper_full (hotkeys.h) reads
+// them. Not for other callers.
 #pragma once
 
 #include <cstdint>

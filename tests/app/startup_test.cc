@@ -73,7 +73,7 @@ TEST(RenderCheck, BuildsTheWindowWithdrawnWithoutThreadsInsideItsFolder) {
     // Laid out, yet never mapped: the root was withdrawn before any event.
     EXPECT_EQ(window.tk.call({"wm", "state", "."}).text(), "withdrawn");
     EXPECT_EQ(window.tk.call({"winfo", "ismapped", "."}).to_int(), 0);
-    EXPECT_GT(window.tk.call({"winfo", "reqwidth", window.box}).to_int(), 1);
+    EXPECT_GT(window.tk.call({"winfo", "reqwidth", window.shell.box}).to_int(), 1);
     // Every settings file lies in the private folder.
     const fs::path folder = window.core.files.preferences_path.parent_path();
     EXPECT_EQ(folder.parent_path(), tmp.path());

@@ -22,6 +22,7 @@
 #include "core/json.h"
 #include "settings/dialog_captures.h"
 #include "settings/target.h"
+#include "ui/ports/setup_action.h"
 
 namespace varn::ui {
 
@@ -97,8 +98,9 @@ class SetupServices {
   virtual bool capture_window_valid() = 0;
   // Starts a permit run at once; refusals are the flow's own status texts.
   virtual void start() = 0;
-  // Arms `action` ("loop_start", "reopen", ...) with a countdown of whole seconds; 0 runs it now.
-  virtual void arm(std::string_view action, int countdown_seconds) = 0;
+  // Arms `action` (the loop start, close & reopen) with a countdown of whole seconds; 0 runs it
+  // now.
+  virtual void arm(SetupAction action, int countdown_seconds) = 0;
 };
 
 // The run gate of the required update.

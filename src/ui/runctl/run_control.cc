@@ -150,9 +150,9 @@ void RunControl::poll_hotkeys() {
         return;
       }
       if (decision.action == ShortcutAction::kArmLoop) {
-        ports_.setup.arm("loop_start", kLoopCountdownSeconds);
+        ports_.setup.arm(SetupAction::kLoopStart, kLoopCountdownSeconds);
       } else {
-        ports_.setup.arm("reopen", 0);
+        ports_.setup.arm(SetupAction::kReopen, 0);
       }
       break;
     case ShortcutAction::kStartPickup:

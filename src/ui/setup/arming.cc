@@ -1,7 +1,7 @@
 // Arming an action, its countdown, and the window's reaction to an error that escaped a callback.
 #include <algorithm>
-#include <array>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,56 +13,88 @@
 namespace varn::ui {
 namespace {
 
-constexpr std::string_view kLoopPrefix = "loop_";
+using Action = SetupAction;
+
+bool is_run_action(Action action) {
+  return action == Action::kStart || action == Action::kTest || action == Action::kReopen ||
+         action == Action::kLoopStart;
+}
+
+// The relisting captures and the loop start: the actions whose text begins with "loop_".
+bool is_loop_action(Action action) {
+  switch (action) {
+    case Action::kLoopEtc:
+    case Action::kLoopItem:
+    case Action::kLoopCash:
+    case Action::kLoopOpen:
+    case Action::kLoopConfirmHeader:
+    case Action::kLoopConfirmOk:
+    case Action::kLoopSale:
+    case Action::kLoopStart:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The dialog actions and the detection: validated, performed by the dialog flows, reported.
-constexpr std::array<std::string_view, 6> kDialogActions{"header",       "field",    "ok",
-                                                         "retry_header", "retry_ok", "detect"};
-
-bool is_run_action(std::string_view action) {
-  return action == "start" || action == "test" || action == "reopen" || action == "loop_start";
+bool is_dialog_action(Action action) {
+  switch (action) {
+    case Action::kHeader:
+    case Action::kField:
+    case Action::kOk:
+    case Action::kRetryHeader:
+    case Action::kRetryOk:
+    case Action::kDetect:
+      return true;
+    default:
+      return false;
+  }
 }
 
-bool is_loop_action(std::string_view action) { return action.starts_with(kLoopPrefix); }
-
-bool is_dialog_action(std::string_view action) {
-  return std::find(kDialogActions.begin(), kDialogActions.end(), action) != kDialogActions.end();
-}
-
-// Every action but "capture" is validated before its countdown.
-bool is_validated(std::string_view action) { return action != "capture"; }
+// Every action but the permit capture is validated before its countdown.
+bool is_validated(Action action) { return action != Action::kCapture; }
 
 // The captures whose success at zero is reported.
-bool is_reported_capture(std::string_view action) {
-  return action == "capture" || is_dialog_action(action) ||
-         (is_loop_action(action) && action != "loop_start");
-}
-
-bool is_known_action(std::string_view action) {
-  return action == "capture" || is_dialog_action(action) || is_run_action(action) ||
-         is_loop_action(action);
+bool is_reported_capture(Action action) {
+  return action == Action::kCapture || is_dialog_action(action) ||
+         (is_loop_action(action) && action != Action::kLoopStart);
 }
 
 // What the player hovers over during the countdown; empty for an action that needs no hovering.
-std::string_view countdown_subject(std::string_view action) {
-  if (action == "capture") return "shop permit";
-  if (action == "header") return "store-name dialog TITLE TEXT";
-  if (action == "field") return "empty store-name field";
-  if (action == "ok") return "orange OK button";
-  if (action == "retry_header") return "failure MESSAGE TEXT";
-  if (action == "retry_ok") return "failure popup OK button";
-  return {};
+std::string_view countdown_subject(Action action) {
+  switch (action) {
+    case Action::kCapture:
+      return "shop permit";
+    case Action::kHeader:
+      return "store-name dialog TITLE TEXT";
+    case Action::kField:
+      return "empty store-name field";
+    case Action::kOk:
+      return "orange OK button";
+    case Action::kRetryHeader:
+      return "failure MESSAGE TEXT";
+    case Action::kRetryOk:
+      return "failure popup OK button";
+    default:
+      return {};
+  }
 }
 
-std::string countdown_hint(std::string_view action, int remaining) {
+std::string countdown_hint(Action action, int remaining) {
   std::string hint = std::to_string(remaining);
-  if (action == "detect") {
+  if (action == Action::kDetect) {
     return hint + "s: keep the shop dialog visible and focus MapleStory. No hovering needed.";
   }
   hint += "s: focus MapleStory";
   const std::string_view subject = countdown_subject(action);
   if (subject.empty()) return hint + ".";
   return hint.append(" and hover over the ").append(subject).append(".");
+}
+
+// The relisting capture key of a relisting capture action: its text without "loop_".
+std::string_view loop_capture_key(Action action) {
+  return setup_action_text(action).substr(std::string_view("loop_").size());
 }
 
 }  // namespace
@@ -73,15 +105,18 @@ void SetupFlows::cancel_countdown() {
   pending_ = 0;
 }
 
-void SetupFlows::arm(std::string_view action_in, int countdown_seconds) {
-  // Our own copy: the caller's text may live in a widget binding that the stop below rewrites.
-  const std::string action(action_in);
-  if (!is_known_action(action)) throw std::invalid_argument("no window action " + action);
+void SetupFlows::arm(std::string_view action, int countdown_seconds) {
+  const std::optional<SetupAction> known = setup_action_named(action);
+  if (!known) throw std::invalid_argument("no window action " + std::string(action));
+  arm(*known, countdown_seconds);
+}
+
+void SetupFlows::arm(SetupAction action, int countdown_seconds) {
   StringVariable& hint = ports_.variables.hint;
 
   ports_.stop_run();
 
-  if (action == "reopen" && countdown_seconds == 0 &&
+  if (action == Action::kReopen && countdown_seconds == 0 &&
       (!state.target || ports_.desktop.foreground() != state.target->identity())) {
     hint.set("Focus the captured game before using fast Close & reopen.");
     return;
@@ -99,8 +134,8 @@ void SetupFlows::arm(std::string_view action_in, int countdown_seconds) {
   }
   if (is_validated(action)) {
     const auto refuse = [&](const Error& e) {
-      ports_.run.remote_diagnostic(is_run_action(action) ? "start_error" : "capture_error", action,
-                                   e.what());
+      ports_.run.remote_diagnostic(is_run_action(action) ? "start_error" : "capture_error",
+                                   setup_action_text(action), e.what());
       hint.set(e.what());
     };
     try {
@@ -114,23 +149,23 @@ void SetupFlows::arm(std::string_view action_in, int countdown_seconds) {
     }
   }
   if (is_run_action(action)) ports_.run.save_settings();
-  countdown(action, action == "reopen" ? std::max(countdown_seconds, 0) : 5);
+  countdown(action, action == Action::kReopen ? std::max(countdown_seconds, 0) : 5);
 }
 
-void SetupFlows::validate_armed(const std::string& action) {
+void SetupFlows::validate_armed(SetupAction action) {
   const SetupVariables& v = ports_.variables;
   limits(Json(v.rate.get()), Json(v.seconds.get()));
-  if (action == "start" || action == "reopen") ports_.run.read_break_settings();
+  if (action == Action::kStart || action == Action::kReopen) ports_.run.read_break_settings();
   if (!state.target) throw ValueError("Capture the permit slot first. Start has not been armed.");
   follow_idle_window();
-  if (action == "loop_start") current_loop_settings(true);
+  if (action == Action::kLoopStart) current_loop_settings(true);
   // The handlers are built only to prove that the captures they need exist; the run start
   // builds its own at zero.
-  if (action == "reopen") {
+  if (action == Action::kReopen) {
     auto_name_handler(true);
     auto_retry_handler();
   }
-  if (action == "start") {
+  if (action == Action::kStart) {
     const bool auto_name = v.switches.auto_enabled.get();
     const bool retry = v.retry_enabled.get();
     if (auto_name) auto_name_handler(true);
@@ -141,12 +176,12 @@ void SetupFlows::validate_armed(const std::string& action) {
     }
   }
   const WindowIdentity& game = state.target->identity();
-  if (action == "reopen" && ports_.desktop.foreground() == game) return;
+  if (action == Action::kReopen && ports_.desktop.foreground() == game) return;
   // A window that did not come to the front is no refusal: the hints ask for the focus.
   ports_.desktop.activate(game);
 }
 
-void SetupFlows::countdown(const std::string& action, int remaining) {
+void SetupFlows::countdown(SetupAction action, int remaining) {
   pending_ = 0;
   if (remaining > 0) {
     ports_.variables.hint.set(countdown_hint(action, remaining));
@@ -155,12 +190,14 @@ void SetupFlows::countdown(const std::string& action, int remaining) {
     return;
   }
   const auto fail = [&](const char* text) {
-    ports_.run.remote_diagnostic("capture_error", action, text);
+    ports_.run.remote_diagnostic("capture_error", setup_action_text(action), text);
     ports_.variables.hint.set(text);
   };
   try {
     perform(action);
-    if (is_reported_capture(action)) ports_.run.remote_diagnostic("capture_success", action, {});
+    if (is_reported_capture(action)) {
+      ports_.run.remote_diagnostic("capture_success", setup_action_text(action), {});
+    }
   } catch (const std::exception& e) {
     fail(e.what());
   } catch (...) {
@@ -168,24 +205,36 @@ void SetupFlows::countdown(const std::string& action, int remaining) {
   }
 }
 
-void SetupFlows::perform(const std::string& action) {
-  if (action != "capture") follow_idle_window();
-  if (action == "capture") {
-    capture_permit();
-  } else if (action == "header" || action == "field" || action == "ok") {
-    capture_dialog(action);
-  } else if (action == "retry_header" || action == "retry_ok") {
-    capture_retry(action);
-  } else if (action == "detect") {
-    detect_visible_dialog();
-  } else if (action == "loop_start") {
-    start(RunKind::kRelisting);
-  } else if (is_loop_action(action)) {
-    capture_loop(std::string_view(action).substr(kLoopPrefix.size()));
-  } else if (action == "reopen") {
-    start_reopen();
-  } else {
-    start(action == "test" ? RunKind::kTest : RunKind::kPermit);
+void SetupFlows::perform(SetupAction action) {
+  if (action != Action::kCapture) follow_idle_window();
+  switch (action) {
+    case Action::kCapture:
+      return capture_permit();
+    case Action::kHeader:
+    case Action::kField:
+    case Action::kOk:
+      return capture_dialog(setup_action_text(action));
+    case Action::kRetryHeader:
+    case Action::kRetryOk:
+      return capture_retry(setup_action_text(action));
+    case Action::kDetect:
+      return detect_visible_dialog();
+    case Action::kLoopStart:
+      return start(RunKind::kRelisting);
+    case Action::kLoopEtc:
+    case Action::kLoopItem:
+    case Action::kLoopCash:
+    case Action::kLoopOpen:
+    case Action::kLoopConfirmHeader:
+    case Action::kLoopConfirmOk:
+    case Action::kLoopSale:
+      return capture_loop(loop_capture_key(action));
+    case Action::kReopen:
+      return start_reopen();
+    case Action::kTest:
+      return start(RunKind::kTest);
+    case Action::kStart:
+      return start(RunKind::kPermit);
   }
 }
 

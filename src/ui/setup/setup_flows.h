@@ -17,8 +17,8 @@
 //                     .dialog_settings_path = folder / "Varnlo Dialogs.json"});
 //   flows.refresh_capture_indicators();        // once, at the end of the window's construction
 //   flows.check_capture_window();               // from the poll loop, every 0.5 s
-//   flows.arm("header");                        // a button: 5 s of hints, then capture_dialog
-//   flows.arm("reopen", 0);                     // the Close & reopen shortcut: at once
+//   flows.arm(SetupAction::kHeader);            // a button: 5 s of hints, then capture_dialog
+//   flows.arm(SetupAction::kReopen, 0);         // the Close & reopen shortcut: at once
 //   flows.start();                              // the Start / stop shortcut: no countdown
 //
 // Refusals of the captures are ValueError with the player's sentence and come before the first
@@ -50,6 +50,7 @@
 #include "settings/break_config.h"
 #include "settings/dialog_captures.h"
 #include "ui/ports/scheduler.h"
+#include "ui/ports/setup_action.h"
 #include "ui/ports/variables.h"
 #include "ui/setup/dependent_controls.h"
 #include "ui/setup/indicator_view.h"
@@ -268,13 +269,15 @@ class SetupFlows {
   // --- Arming ---
 
   // Stops whatever runs, then validates `action` and counts down (5 s; `countdown_seconds` only
-  // for "reopen"), showing each refusal in the hint. `action` is "capture", "header", "field",
-  // "ok", "retry_header", "retry_ok", "detect", "start", "test", "reopen" or "loop_" + a
-  // relisting key, "loop_sale" or "loop_start" (std::invalid_argument otherwise).
+  // for "reopen"), showing each refusal in the hint.
+  void arm(SetupAction action, int countdown_seconds = 5);
+  // The same for the action's text: "capture", "header", "field", "ok", "retry_header",
+  // "retry_ok", "detect", "start", "test", "reopen" or "loop_" + a relisting key, "loop_sale" or
+  // "loop_start" (std::invalid_argument for any other text, before anything changes).
   void arm(std::string_view action, int countdown_seconds = 5);
   // One countdown step: above zero, the second's hint and the next step a second later; at zero,
   // the action, every error of which is shown and reported as "capture_error".
-  void countdown(const std::string& action, int remaining);
+  void countdown(SetupAction action, int remaining);
   bool countdown_armed() const { return pending_ != 0; }
   // Cancels the pending countdown step, if any. The window's stop calls it.
   void cancel_countdown();
@@ -291,9 +294,9 @@ class SetupFlows {
  private:
   // The steps of arming inside its error guard (limits, break settings, permit, following, the
   // relisting check, the handler checks, bringing the game to the front).
-  void validate_armed(const std::string& action);
+  void validate_armed(SetupAction action);
   // The flow that performs `action` at zero.
-  void perform(const std::string& action);
+  void perform(SetupAction action);
   // The run start's steps that may refuse; the caller reports.
   void start_run(RunKind kind);
   void start_reopen_run();

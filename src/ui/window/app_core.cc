@@ -1,6 +1,7 @@
 #include "ui/window/app_core.h"
 
 #include <span>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "desktop/desktop.h"
 #include "settings/preferences.h"
 #include "settings/shortcut_file.h"
+#include "ui/runctl/release_update_service.h"
 #include "ui/window/health_wiring.h"
 #include "ui/window/window_geometry.h"
 #include "varnlo/build_info.h"
@@ -32,15 +34,19 @@ bool bool_member(const Json& record, const char* key, bool fallback) {
 
 }  // namespace
 
-AppServices AppServices::defaults() {
+AppServices AppServices::defaults(std::shared_ptr<UpdateContext> update) {
   AppServices services;
+  services.update = update;
   services.make_desktop = [] { return std::make_unique<Desktop>(); };
   services.version = build::VERSION;
   services.native_target = build::TARGET;
   services.clock = monotonic_clock();
   services.new_installation_id = random_uuid_hex;
-  services.make_diagnostics = [](const std::string& installation_id) {
-    return make_program_reporter(installation_id, build_update_context().ca_file);
+  services.make_diagnostics = [update](const std::string& installation_id) {
+    return make_program_reporter(installation_id, update->ca_file);
+  };
+  services.make_update_service = [update] {
+    return std::make_shared<ReleaseUpdateService>(*update);
   };
   return services;
 }
@@ -86,16 +92,17 @@ AppCore::AppCore(DesktopApi* given_desktop,
       files.health_folder, [this](Json event) { return submit(event); },
       HealthCollaborators{.queue_stats = [this] { return queue_stats(); }});
 
-  ShortcutsInForce& shortcuts = state.run.shortcuts;
+  ShortcutsInForce& shortcuts = handover->run.shortcuts;
+  Json& loop_config = handover->setup.loop_config;
   // Shortcuts, pickup and relisting. The loop shortcut is chosen against the parsed pickup
   // shortcut before the pickup re-check, and keeps avoiding it even when that check disables
   // pickup.
   shortcuts.actions = load_action_hotkeys(files.settings_path);
   pickup = read_pickup_settings(files.pickup_settings_path);
-  state.setup.loop_config = read_loop_settings(files.loop_settings_path);
-  seeds.loop_quantity = text_member(state.setup.loop_config, "quantity", "1");
-  seeds.loop_price = text_member(state.setup.loop_config, "price", "");
-  seeds.loop_confirm = bool_member(state.setup.loop_config, "confirm", true);
+  loop_config = read_loop_settings(files.loop_settings_path);
+  seeds.loop_quantity = text_member(loop_config, "quantity", "1");
+  seeds.loop_price = text_member(loop_config, "price", "");
+  seeds.loop_confirm = bool_member(loop_config, "confirm", true);
   seeds.loop_hint = kLoopHintText;
   shortcuts.pickup = parse_hotkey(pickup.shortcut);  // the reader kept only a valid one
   shortcuts.loop = load_loop_hotkey(files.settings_path, shortcuts.actions, shortcuts.pickup);
@@ -128,8 +135,15 @@ AppCore::~AppCore() {
   if (session) session->on_stop = nullptr;
 }
 
+StateHandover AppCore::take_handover() {
+  if (!handover) throw std::logic_error("The setup and run states were handed over already.");
+  StateHandover taken = std::move(*handover);
+  handover.reset();
+  return taken;
+}
+
 const std::string& AppCore::recheck_pickup() {
-  ShortcutsInForce& shortcuts = state.run.shortcuts;
+  ShortcutsInForce& shortcuts = handover.value().run.shortcuts;
   seeds.pickup_warning.clear();
   try {
     pickup_settings(pickup.shortcut, Json(pickup.rate), shortcuts.actions, false);

@@ -1,10 +1,11 @@
 // The part of the window object that needs no Tk: its collaborators (desktop, click session, run
 // journal, diagnostics reporter, health monitor), where its settings files lie, what construction
-// reads from them, and every run-state field with its initial value. VarnApp builds one first and
-// makes its Tk variables from `seeds`; tests build one alone, without a display.
+// reads from them, and the first values of the run state. VarnApp builds one first, makes its Tk
+// variables from `seeds` and hands `handover` to the setup flows and run control; tests build one
+// alone, without a display.
 //
 //   AppCore core(nullptr, folder / "Varnlo Settings.json");   // reads files, writes none
-//   core.state.run.shortcuts.actions[1].label;                 // "Ctrl+Alt+X"
+//   core.handover->run.shortcuts.actions[1].label;             // "Ctrl+Alt+X"
 //   ... the pages up to the Shortcuts page ...
 //   std::string warning = core.recheck_pickup();              // "" or "Pickup disabled: ..."
 //   BreakConfig breaks = core.read_stored_breaks();           // seeds the Pacing page
@@ -43,17 +44,14 @@ inline constexpr const char* kPickupDisabledPrefix = "Pickup disabled: ";
 // How long after construction the first update check is due, seconds.
 inline constexpr double kFirstUpdateCheckDelay = 1.5;
 
-// The window's run state, every field with its initial value. Timer fields hold 0 while nothing is
-// pending; clock fields are monotonic seconds. The setup flows' part (the permit target, the
-// dialog calibrations and their bindings, the relisting settings, the window check) is `setup`;
-// run control's (the shortcuts in force and their edges, the recording flag, the heartbeat and
-// diagnostic times) is `run`, whose `run.shortcuts` construction fills from the settings files.
-// The update jobs' part (update_manifest, update_busy, restart_required, checking_update,
-// update_required, update_next) is the UpdateState base, which the window's UpdateJobs works on.
-struct AppState : UpdateState {
-  SetupState setup;  // loop_config: read from the relisting settings file
+// The first values of the setup flows' state (the permit target, the dialog calibrations and their
+// bindings, the relisting settings, the window check) and of run control's (the shortcuts in force
+// and their edges, the recording flag, the heartbeat and diagnostic times), every field with its
+// initial value: `setup.loop_config` and `run.shortcuts` come from the settings files. The flows
+// and run control take them over when they are made, and from then on theirs are the only copies.
+struct StateHandover {
+  SetupState setup;
   RunState run;
-  TimerId pending = 0;  // the armed countdown's next step
 };
 
 // The initial values of the Tk variables the construction makes from the settings it read.
@@ -83,7 +81,7 @@ class AppCore {
 
   // The pickup shortcut checked against the action shortcuts, with bare function keys refused
   // (the pickup file's reader allows them). On a refusal pickup is disabled: the pickup shortcut
-  // in force (state.run.shortcuts.pickup) becomes none and the returned warning (also kept in
+  // in force (handover->run.shortcuts.pickup) becomes none and the returned warning (also kept in
   // seeds.pickup_warning) is "Pickup disabled: " and the sentence; otherwise the warning is empty.
   // Other errors pass on.
   const std::string& recheck_pickup();
@@ -120,8 +118,15 @@ class AppCore {
   PickupSettings pickup;
   ChatSettings chat;
 
-  AppState state;
+  // The update jobs' state (update_manifest, update_busy, restart_required, checking_update,
+  // update_required, update_next), which the window's UpdateJobs works on.
+  UpdateState state;
+  // Until the setup flows and run control take it (take_handover): then empty.
+  std::optional<StateHandover> handover{std::in_place};
   VariableSeeds seeds;
+
+  // The handed-over states; std::logic_error once they were taken.
+  StateHandover take_handover();
 };
 
 }  // namespace varn::ui

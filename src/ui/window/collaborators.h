@@ -43,6 +43,11 @@ class DiagnosticsReporterPort {
   virtual void close() = 0;
 };
 
+// The update context of this build: its version, platform target, update server and CA file
+// (each empty where the build names none). A compiled release's start replaces the CA file with
+// its own bundle (setup_certificates).
+UpdateContext build_update_context();
+
 struct AppServices {
   // Makes the desktop when none is given. Empty: the real Desktop (the simulated world where
   // there is no Win32).
@@ -62,21 +67,20 @@ struct AppServices {
   Clock clock;
   // A new installation identifier, for a missing or damaged file. Empty: random_uuid_hex.
   NewInstallationId new_installation_id;
+  // The update context of this start (its version, platform target, update server and CA file),
+  // which the program's reporter and update service read; made once, at start-up.
+  std::shared_ptr<UpdateContext> update;
   // Makes the update service of the window's update jobs, shared with their workers; called once
-  // by the window's construction. Making one starts no thread and fetches nothing. Empty: a
-  // ReleaseUpdateService over build_update_context() with `version` and `native_target`.
+  // by the window's construction. Making one starts no thread and fetches nothing.
   std::function<std::shared_ptr<UpdateService>()> make_update_service;
 
-  // The program's own: the real Desktop, the diagnostics reporter of the build's endpoint
-  // (make_program_reporter, trusting build_update_context()'s CA file), no compiled-release
-  // settings, this build's version and target, the steady clock, random identifiers, and (the
-  // factory left empty) the release service over build_update_context().
-  static AppServices defaults();
+  // The program's own, over the start's update context `update`: the real Desktop, the
+  // diagnostics reporter of the build's endpoint (make_program_reporter, trusting the context's
+  // CA file as it is when the window makes the reporter, after the certificate set-up), no
+  // compiled-release settings, this build's version and target, the steady clock, random
+  // identifiers, and the release service over the context.
+  static AppServices defaults(std::shared_ptr<UpdateContext> update =
+                                  std::make_shared<UpdateContext>(build_update_context()));
 };
-
-// The update context of this build: its version, platform target, update server and CA file
-// (each empty where the build names none). A compiled release's start replaces the CA file with
-// its own bundle (setup_certificates).
-UpdateContext build_update_context();
 
 }  // namespace varn::ui

@@ -2,8 +2,9 @@
 
 #include "settings/dialog_captures.h"
 #include "ui/ports/controls.h"
+#include "ui/setup/setup_flows.h"
 #include "ui/tk/clipboard.h"
-#include "ui/window/varn_app.h"
+#include "ui/window/app_core.h"
 
 namespace varn::ui {
 
@@ -33,26 +34,28 @@ void TkBoolVariable::set(const bool& value) {
 void WindowInputs::set_state(DependentInput input, WidgetState state) {
   switch (input) {
     case DependentInput::kFixedRate:
-      return set_widget_state(app_.fixed_rate_input, state);
+      return set_widget_state(home_.fixed_rate_input, state);
     case DependentInput::kTimeLimit:
-      return set_widget_state(app_.time_limit_input, state);
+      return set_widget_state(home_.time_limit_input, state);
     case DependentInput::kStoreName:
-      return set_widget_state(app_.store_name_input, state);
+      return set_widget_state(name_.store_name_input, state);
   }
 }
 
 std::vector<std::string> WindowInputs::pacing_names() const {
   std::vector<std::string> names;
-  for (const auto& [name, entry] : app_.pacing_inputs) names.push_back(name);
+  for (const auto& [name, entry] : pacing_.pacing_inputs) names.push_back(name);
   return names;
 }
 
 void WindowInputs::set_pacing_state(const std::string& name, WidgetState state) {
-  set_widget_state(app_.pacing_inputs.at(name), state);
+  set_widget_state(pacing_.pacing_inputs.at(name), state);
 }
 
 void WindowIndicators::show_detail(CaptureKey key, const LabelLook& look) {
-  const tk::Widget* label = app_.capture_details.find(capture_key_name(key));
+  const std::string_view name = capture_key_name(key);
+  const tk::Widget* label = name_.capture_details.find(name);
+  if (label == nullptr) label = retry_.capture_details.find(name);
   if (label == nullptr) return;  // the permit has its badge only
   on_tk([&] {
     label->configure({{"-text", look.text}, {"-style", label_style_name(look.style)}});
@@ -60,11 +63,12 @@ void WindowIndicators::show_detail(CaptureKey key, const LabelLook& look) {
 }
 
 void WindowIndicators::set_mouse_capture_buttons(WidgetState state) {
-  for (const tk::Widget& button : app_.mouse_capture_buttons) set_widget_state(button, state);
+  for (const tk::Widget& button : name_.mouse_capture_buttons) set_widget_state(button, state);
+  set_widget_state(retry_.mouse_capture_button, state);
 }
 
 void WindowIndicators::show_badge(Badge badge, const LabelLook& look) {
-  const tk::Widget& label = app_.capture_badges.at(badge_name(badge));
+  const tk::Widget& label = shell_.capture_badges.at(badge_name(badge));
   on_tk([&] { label.configure({{"-text", look.text}, {"-style", label_style_name(look.style)}}); });
 }
 
@@ -73,15 +77,15 @@ void WindowIndicators::show_badge(Badge badge, const LabelLook& look) {
 tk::StringVar& WindowRunVariables::variable(StatusText which) {
   switch (which) {
     case StatusText::kHint:
-      return app_.hint;
+      return pages_.shell.hint;
     case StatusText::kMetric:
-      return app_.metric;
+      return pages_.shell.metric;
     case StatusText::kBreakProgress:
-      return app_.break_progress;
+      return pages_.pacing.break_progress;
     case StatusText::kLastStopHint:
       break;
   }
-  return app_.last_stop_hint;
+  return pages_.updates.last_stop_hint;
 }
 
 std::string_view WindowRunVariables::text(StatusText which) {
@@ -97,95 +101,98 @@ bool WindowRunVariables::flag(OptionSwitch which) {
   return on_tk([&] {
     switch (which) {
       case OptionSwitch::kAutoName:
-        return app_.auto_enabled.get();
+        return pages_.name.auto_enabled.get();
       case OptionSwitch::kAutoRetry:
-        return app_.retry_enabled.get();
+        return pages_.retry.retry_enabled.get();
       case OptionSwitch::kUntilSuccess:
-        return app_.until_success.get();
+        return pages_.home.until_success.get();
       case OptionSwitch::kConfirmEnter:
         break;
     }
-    return app_.confirm_enter.get();
+    return pages_.home.confirm_enter.get();
   });
 }
 
 bool WindowRunView::root_exists() {
-  return on_tk([&] { return app_.tk.call({"winfo", "exists", "."}).to_int() != 0; });
+  return on_tk([&] { return tk_.call({"winfo", "exists", "."}).to_int() != 0; });
 }
 
 ScreenSize WindowRunView::screen_size() {
   return on_tk([&] {
-    return ScreenSize{
-        static_cast<int>(app_.tk.call({"winfo", "screenwidth", app_.root}).to_int()),
-        static_cast<int>(app_.tk.call({"winfo", "screenheight", app_.root}).to_int())};
+    return ScreenSize{static_cast<int>(tk_.call({"winfo", "screenwidth", "."}).to_int()),
+                      static_cast<int>(tk_.call({"winfo", "screenheight", "."}).to_int())};
   });
 }
 
 double WindowRunView::scaling() {
-  return on_tk([&] { return app_.tk.call({"tk", "scaling"}).to_double(); });
+  return on_tk([&] { return tk_.call({"tk", "scaling"}).to_double(); });
 }
 
 void WindowRunView::set_clipboard(std::string_view text) {
-  on_tk([&] { tk::set_clipboard(app_.tk, text); });
+  on_tk([&] { tk::set_clipboard(tk_, text); });
 }
 
-void WindowSetupServices::check_capture_window() { app_.flows->check_capture_window(); }
+void WindowSetupServices::check_capture_window() { flows_.check_capture_window(); }
 
-bool WindowSetupServices::countdown_armed() { return app_.flows->countdown_armed(); }
+bool WindowSetupServices::countdown_armed() { return flows_.countdown_armed(); }
 
-void WindowSetupServices::cancel_countdown() { app_.flows->cancel_countdown(); }
+void WindowSetupServices::cancel_countdown() { flows_.cancel_countdown(); }
 
-const std::optional<Target>& WindowSetupServices::target() { return app_.flows->state.target; }
+const std::optional<Target>& WindowSetupServices::target() { return flows_.state.target; }
 
 CaptureIndicators WindowSetupServices::capture_indicators() {
-  const SetupState& s = app_.flows->state;
+  const SetupState& s = flows_.state;
   return ::varn::capture_indicators(s.target, s.dialog_cal, s.dialog_target, s.retry_cal,
                                     s.retry_target);
 }
 
-bool WindowSetupServices::capture_window_valid() { return app_.flows->state.capture_window_valid; }
+bool WindowSetupServices::capture_window_valid() { return flows_.state.capture_window_valid; }
 
-void WindowSetupServices::start() { app_.operations().start(); }
+void WindowSetupServices::start() { flows_.start(); }
 
-void WindowSetupServices::arm(std::string_view action, int countdown_seconds) {
-  app_.operations().arm(action, countdown_seconds);
+void WindowSetupServices::arm(SetupAction action, int countdown_seconds) {
+  flows_.arm(action, countdown_seconds);
 }
 
-void WindowModeStarts::start_pickup() { app_.operations().start_pickup(); }
-void WindowModeStarts::start_chat() { app_.operations().start_chat(); }
+void WindowModeStarts::start_pickup() {
+  if (starts_ != nullptr) starts_->start_pickup();
+}
+void WindowModeStarts::start_chat() {
+  if (starts_ != nullptr) starts_->start_chat();
+}
 
-bool WindowDiagnostics::submit_for(const Json& event) noexcept { return app_.core.submit(event); }
+bool WindowDiagnostics::submit_for(const Json& event) noexcept { return core_.submit(event); }
 
 void WindowDiagnostics::bind(const Json& event, std::string_view installation_id) {
-  app_.core.health->bind(event, installation_id);
+  core_.health->bind(event, installation_id);
 }
 
-WindowPorts::WindowPorts(VarnApp& app)
-    : hint(app.hint),
-      dialog_hint(app.dialog_hint),
-      retry_hint(app.retry_hint),
-      confirm_enter(app.confirm_enter),
-      vary_enabled(app.vary_enabled),
-      until_success(app.until_success),
-      auto_enabled(app.auto_enabled),
-      break_enabled(app.break_enabled),
-      slow_enabled(app.slow_enabled),
-      rate(app.rate),
-      seconds(app.seconds),
-      store_name(app.store_name),
-      retry_enabled(app.retry_enabled),
-      loop_hint(app.loop_hint),
-      loop_quantity(app.loop_quantity),
-      loop_price(app.loop_price),
-      loop_confirm(app.loop_confirm),
-      pacing_texts{TkStringVariable(const_cast<tk::StringVar&>(app.break_vars.at("click_min"))),
-                   TkStringVariable(const_cast<tk::StringVar&>(app.break_vars.at("click_max"))),
-                   TkStringVariable(const_cast<tk::StringVar&>(app.break_vars.at("seconds_min"))),
-                   TkStringVariable(const_cast<tk::StringVar&>(app.break_vars.at("seconds_max"))),
-                   TkStringVariable(const_cast<tk::StringVar&>(app.pace_vars.at("slow_rate"))),
-                   TkStringVariable(const_cast<tk::StringVar&>(app.pace_vars.at("rate_min"))),
-                   TkStringVariable(const_cast<tk::StringVar&>(app.pace_vars.at("rate_max"))),
-                   TkStringVariable(const_cast<tk::StringVar&>(app.pace_vars.at("rate_interval")))},
+WindowPorts::WindowPorts(tk::Interp& tk, AppCore& core, const WindowPages& pages)
+    : hint(pages.shell.hint),
+      dialog_hint(pages.name.dialog_hint),
+      retry_hint(pages.retry.retry_hint),
+      confirm_enter(pages.home.confirm_enter),
+      vary_enabled(pages.pacing.vary_enabled),
+      until_success(pages.home.until_success),
+      auto_enabled(pages.name.auto_enabled),
+      break_enabled(pages.pacing.break_enabled),
+      slow_enabled(pages.pacing.slow_enabled),
+      rate(pages.home.rate),
+      seconds(pages.home.seconds),
+      store_name(pages.name.store_name),
+      retry_enabled(pages.retry.retry_enabled),
+      loop_hint(pages.home.loop_hint),
+      loop_quantity(pages.home.loop_quantity),
+      loop_price(pages.home.loop_price),
+      loop_confirm(pages.home.loop_confirm),
+      pacing_texts{TkStringVariable(pages.pacing.break_vars.at("click_min")),
+                   TkStringVariable(pages.pacing.break_vars.at("click_max")),
+                   TkStringVariable(pages.pacing.break_vars.at("seconds_min")),
+                   TkStringVariable(pages.pacing.break_vars.at("seconds_max")),
+                   TkStringVariable(pages.pacing.pace_vars.at("slow_rate")),
+                   TkStringVariable(pages.pacing.pace_vars.at("rate_min")),
+                   TkStringVariable(pages.pacing.pace_vars.at("rate_max")),
+                   TkStringVariable(pages.pacing.pace_vars.at("rate_interval"))},
       pacing{.break_enabled = break_enabled,
              .slow_enabled = slow_enabled,
              .vary_enabled = vary_enabled,
@@ -197,12 +204,10 @@ WindowPorts::WindowPorts(VarnApp& app)
              .rate_min = pacing_texts[5],
              .rate_max = pacing_texts[6],
              .rate_interval = pacing_texts[7]},
-      inputs(app),
-      indicators(app),
-      run_variables(app),
-      view(app),
-      setup(app),
-      modes(app),
-      diagnostics(app) {}
+      inputs(pages.home, pages.name, pages.pacing),
+      indicators(pages.shell, pages.name, pages.retry),
+      run_variables(pages),
+      view(tk),
+      diagnostics(core) {}
 
 }  // namespace varn::ui

@@ -1,8 +1,10 @@
-// The window's side of the setup flows' and run control's ports, on its Tk variables and widgets:
-// every Tk failure reaches them as ui::TkError, and nothing else is turned into one.
+// The window's side of the setup flows' and run control's ports, each on the pages (and the
+// shell) whose variables and widgets serve it: every Tk failure reaches them as ui::TkError, and
+// nothing else is turned into one.
 //
-//   WindowPorts ports(app);   // once every page exists
-//   SetupFlows flows({... .variables = ports.setup_variables(), .inputs = ports.inputs, ...});
+//   WindowPorts ports(tk, core, {shell, home, name, retry, pacing, updates});
+//   SetupFlows flows({... .inputs = ports.inputs, .indicators = ports.indicators, ...});
+//   WindowSetupServices setup(flows);   // run control's view of the flows
 #pragma once
 
 #include <optional>
@@ -19,10 +21,16 @@
 #include "ui/setup/indicator_view.h"
 #include "ui/tk/tcl_error.h"
 #include "ui/tk/variable.h"
+#include "ui/window/dialog_pages.h"
+#include "ui/window/home_page.h"
+#include "ui/window/pacing_page.h"
+#include "ui/window/shell.h"
+#include "ui/window/updates_page.h"
 
 namespace varn::ui {
 
-class VarnApp;
+class SetupFlows;
+class AppCore;
 
 // Runs a Tk step, turning a Tcl failure into the ports' TkError.
 template <class F>
@@ -54,10 +62,22 @@ class TkBoolVariable final : public BoolVariable {
   tk::BoolVar* variable_;
 };
 
-// The fixed-rate and time-limit spin boxes, the store-name entry and the pacing entries.
+// The pages every port below is served by.
+struct WindowPages {
+  Shell& shell;
+  HomePage& home;
+  NamePage& name;
+  RetryPage& retry;
+  PacingPage& pacing;
+  UpdatesPage& updates;
+};
+
+// The fixed-rate and time-limit spin boxes (Home), the store-name entry (Store name) and the
+// pacing entries (Pacing).
 class WindowInputs final : public DependentInputs {
  public:
-  explicit WindowInputs(VarnApp& app) : app_(app) {}
+  WindowInputs(HomePage& home, NamePage& name, PacingPage& pacing)
+      : home_(home), name_(name), pacing_(pacing) {}
   bool built() const override { return built_; }
   void set_state(DependentInput input, WidgetState state) override;
   std::vector<std::string> pacing_names() const override;
@@ -66,52 +86,59 @@ class WindowInputs final : public DependentInputs {
   void mark_built() { built_ = true; }
 
  private:
-  VarnApp& app_;
+  HomePage& home_;
+  NamePage& name_;
+  PacingPage& pacing_;
   bool built_ = false;
 };
 
-// capture_details, mouse_capture_buttons and capture_badges.
+// The capture details and mouse-mode capture buttons of the Store name and Retry popup pages, and
+// the status card's capture badges.
 class WindowIndicators final : public IndicatorWidgets {
  public:
-  explicit WindowIndicators(VarnApp& app) : app_(app) {}
+  WindowIndicators(Shell& shell, NamePage& name, RetryPage& retry)
+      : shell_(shell), name_(name), retry_(retry) {}
   void show_detail(CaptureKey key, const LabelLook& look) override;
   void set_mouse_capture_buttons(WidgetState state) override;
   void show_badge(Badge badge, const LabelLook& look) override;
 
  private:
-  VarnApp& app_;
+  Shell& shell_;
+  NamePage& name_;
+  RetryPage& retry_;
 };
 
+// The status card's lines, the Pacing page's break progress, the Updates page's last stop, and the
+// run switches of the Home, Store name and Retry popup pages.
 class WindowRunVariables final : public RunVariables {
  public:
-  explicit WindowRunVariables(VarnApp& app) : app_(app) {}
+  explicit WindowRunVariables(const WindowPages& pages) : pages_(pages) {}
   std::string_view text(StatusText which) override;
   void set_text(StatusText which, std::string_view text) override;
   bool flag(OptionSwitch which) override;
 
  private:
   tk::StringVar& variable(StatusText which);
-  VarnApp& app_;
+  WindowPages pages_;
   std::string read_;  // the last text read; text()'s view points into it
 };
 
 class WindowRunView final : public RunView {
  public:
-  explicit WindowRunView(VarnApp& app) : app_(app) {}
+  explicit WindowRunView(tk::Interp& tk) : tk_(tk) {}
   bool root_exists() override;
   ScreenSize screen_size() override;
   double scaling() override;
   void set_clipboard(std::string_view text) override;
 
  private:
-  VarnApp& app_;
+  tk::Interp& tk_;
 };
 
-// The setup flows and the armed countdown as run control sees them; the run starts and arming go
-// through the window's operations.
+// The setup flows and the armed countdown as run control sees them.
 class WindowSetupServices final : public SetupServices {
  public:
-  explicit WindowSetupServices(VarnApp& app) : app_(app) {}
+  explicit WindowSetupServices(SetupFlows& flows) : flows_(flows) {}
   void check_capture_window() override;
   bool countdown_armed() override;
   void cancel_countdown() override;
@@ -119,39 +146,43 @@ class WindowSetupServices final : public SetupServices {
   CaptureIndicators capture_indicators() override;
   bool capture_window_valid() override;
   void start() override;
-  void arm(std::string_view action, int countdown_seconds) override;
+  void arm(SetupAction action, int countdown_seconds) override;
 
  private:
-  VarnApp& app_;
+  SetupFlows& flows_;
 };
 
-// Run control's ModeStarts: the pickup and chat starts go through the window's operations
-// (PickupChatStarts in the program). The starts need run control and run control needs its
-// ModeStarts when it is made, so this forwarder stands between them.
+// Run control's ModeStarts: the pickup and chat starts (PickupChatStarts in the program). The
+// starts need run control and run control needs its ModeStarts when it is made, so this stands
+// between them while `bind` hands it the starts; before and after that a start does nothing.
 class WindowModeStarts final : public ModeStarts {
  public:
-  explicit WindowModeStarts(VarnApp& app) : app_(app) {}
+  void bind(ModeStarts& starts) { starts_ = &starts; }
+  void unbind() { starts_ = nullptr; }
   void start_pickup() override;
   void start_chat() override;
 
  private:
-  VarnApp& app_;
+  ModeStarts* starts_ = nullptr;
 };
 
 // The reporter and the monitor, as run control's diagnostic events reach them.
 class WindowDiagnostics final : public DiagnosticsSink, public HealthPort {
  public:
-  explicit WindowDiagnostics(VarnApp& app) : app_(app) {}
+  explicit WindowDiagnostics(AppCore& core) : core_(core) {}
   bool submit_for(const Json& event) noexcept override;
   void bind(const Json& event, std::string_view installation_id) override;
 
  private:
-  VarnApp& app_;
+  AppCore& core_;
 };
 
-// Every port object, made together once every page exists.
+// Every port object on the pages, made together once every page exists (run control's view of
+// the setup flows is made with the flows: WindowSetupServices).
 struct WindowPorts {
-  explicit WindowPorts(VarnApp& app);
+  WindowPorts(tk::Interp& tk, AppCore& core, const WindowPages& pages);
+  WindowPorts(const WindowPorts&) = delete;
+  WindowPorts& operator=(const WindowPorts&) = delete;
 
   TkStringVariable hint;
   TkStringVariable dialog_hint;
@@ -177,7 +208,6 @@ struct WindowPorts {
   WindowIndicators indicators;
   WindowRunVariables run_variables;
   WindowRunView view;
-  WindowSetupServices setup;
   WindowModeStarts modes;
   WindowDiagnostics diagnostics;
 };

@@ -1,79 +1,80 @@
 #include "ui/window/window_updates.h"
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "ui/runctl/release_update_service.h"
-#include "ui/window/varn_app.h"
 #include "ui/window/window_ports.h"
 
 namespace varn::ui {
 
 void TkUpdateWindow::set_hint(std::string_view text) {
-  on_tk([&] { app_.hint.set(text); });
+  on_tk([&] { parts_.shell.hint.set(text); });
 }
 
 void TkUpdateWindow::set_update_hint(std::string_view text) {
-  on_tk([&] { app_.update_hint.set(text); });
+  on_tk([&] { parts_.updates.update_hint.set(text); });
 }
 
 void TkUpdateWindow::set_button(UpdateButton button, WidgetState state) {
   const tk::Widget* widget = nullptr;
   switch (button) {
     case UpdateButton::kStart:
-      widget = &app_.start_button;
+      widget = &parts_.shell.start_button;
       break;
     case UpdateButton::kTest:
-      widget = &app_.test_button;
+      widget = &parts_.home.test_button;
       break;
     case UpdateButton::kReopen:
-      widget = &app_.reopen_button;
+      widget = &parts_.shell.reopen_button;
       break;
     case UpdateButton::kInstall:
-      widget = &app_.install_button;
+      widget = &parts_.updates.install_button;
       break;
     case UpdateButton::kRestart:
-      widget = &app_.restart_button;
+      widget = &parts_.updates.restart_button;
       break;
   }
   on_tk([&] { widget->configure({{"-state", widget_state_name(state)}}); });
 }
 
 void TkUpdateWindow::stop_session(std::string_view reason) {
-  app_.core.session->stop(std::string(reason));
+  parts_.session.stop(std::string(reason));
 }
 
-void TkUpdateWindow::stop() { app_.stop(); }
+void TkUpdateWindow::stop() { parts_.stop(); }
 
-void TkUpdateWindow::save_settings() { app_.operations().save_settings(); }
+void TkUpdateWindow::save_settings() { parts_.save_settings(); }
 
-void TkUpdateWindow::close() { app_.close(); }
+void TkUpdateWindow::close() { parts_.close(); }
 
 void TkUpdateWindow::show_updates_page() {
-  on_tk([&] { app_.navigate("Updates"); });
+  on_tk([&] { parts_.shell.navigate(Page::kUpdates); });
 }
 
 void TkUpdateWindow::reveal_update_panel() {
-  on_tk([&] { app_.reveal_details(app_.update_panel); });
+  on_tk([&] { parts_.disclosures.reveal_details(parts_.updates.update_panel); });
 }
 
-void TkUpdateWindow::pulse() { app_.core.health->pulse(); }
+void TkUpdateWindow::pulse() { parts_.health.pulse(); }
 
 namespace {
 
 std::shared_ptr<UpdateService> update_service(const AppServices& services) {
   if (services.make_update_service) return services.make_update_service();
-  UpdateContext context = build_update_context();
-  context.version = services.version;
-  context.target = services.native_target;
-  return std::make_shared<ReleaseUpdateService>(std::move(context));
+  // Services without a factory (a test's own): the release service over the start's context.
+  if (!services.update)
+    throw std::invalid_argument("The window's services name no update service.");
+  return std::make_shared<ReleaseUpdateService>(*services.update);
 }
 
 }  // namespace
 
-WindowUpdates::WindowUpdates(VarnApp& app)
-    : window(app),
-      jobs({app.timers, window, update_service(app.core.services)}, app.core.state,
-           app.core.services.clock, app.core.services.version, app.core.services.native_target) {}
+WindowUpdates::WindowUpdates(UpdateWindowParts parts, Scheduler& scheduler, UpdateState& state,
+                             const AppServices& services)
+    : window(std::move(parts)),
+      jobs({scheduler, window, update_service(services)}, state, services.clock, services.version,
+           services.native_target) {}
 
 }  // namespace varn::ui

@@ -60,7 +60,7 @@ TEST_F(ApplicationErrorTest, AnErrorDuringACountdownCancelsItAndReleasesHeldKeys
   ASSERT_EQ(world.keys_held_by_input(), std::vector<int>{kZ});
   ASSERT_EQ(world.timer_requests(1), 1);
   // A countdown is armed meanwhile (the arming's stop is bypassed: both must end here).
-  rig.flows.countdown("detect", 5);
+  rig.flows.countdown(SetupAction::kDetect, 5);
   schedule_failing_callback(1500);
   rig.timers.advance(2000);
 
@@ -85,7 +85,7 @@ TEST_F(ApplicationErrorTest, AnErrorDuringACountdownCancelsItAndReleasesHeldKeys
 TEST_F(ApplicationErrorTest, AFailingStopStillEndsEverythingAndIsRaisedAgain) {
   rig.session.start_pickup(game.target(), 10);
   rig.session.tick();
-  rig.flows.countdown("capture", 5);
+  rig.flows.countdown(SetupAction::kCapture, 5);
   rig.run.stop_fails = true;
   schedule_failing_callback(100);
   rig.timers.advance(100);

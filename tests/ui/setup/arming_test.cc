@@ -385,5 +385,21 @@ TEST_F(ArmingTest, AnyErrorAtZeroIsCaught) {
             (std::vector<FakeRunControl::Diagnostic>{{"capture_error", "detect", "bug"}}));
 }
 
+TEST_F(ArmingTest, AnActionTextOutsideTheVocabularyIsRefusedBeforeAnythingChanges) {
+  // Every action's text names it back; the diagnostics carry these texts.
+  for (const auto& [action, text] : kSetupActionTexts) {
+    EXPECT_EQ(setup_action_named(text), action) << text;
+    EXPECT_EQ(setup_action_text(action), text);
+  }
+  rig.hint.value = "unchanged";
+  for (const char* text : {"", "loop_", "loop_bogus", "Capture", "start ", "sale"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(rig.flows.arm(text), std::invalid_argument);
+    EXPECT_TRUE(rig.take_calls().empty());  // not even the stop
+    EXPECT_EQ(rig.hint.value, "unchanged");
+    EXPECT_FALSE(rig.flows.countdown_armed());
+  }
+}
+
 }  // namespace
 }  // namespace varn::ui

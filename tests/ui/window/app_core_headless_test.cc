@@ -80,8 +80,9 @@ class AppCoreTest : public ::testing::Test {
 
 TEST_F(AppCoreTest, AnEmptyFolderGivesEveryDefaultAndWritesNothing) {
   AppCore core(&desktop, settings(), services());
-  const AppState& s = core.state;
-  const ShortcutsInForce& keys = s.run.shortcuts;
+  const UpdateState& s = core.state;
+  const StateHandover& h = core.handover.value();
+  const ShortcutsInForce& keys = h.run.shortcuts;
 
   EXPECT_EQ(keys.actions[0].label, "Ctrl+Alt+S");
   EXPECT_EQ(keys.actions[1].label, "Ctrl+Alt+X");
@@ -107,16 +108,15 @@ TEST_F(AppCoreTest, AnEmptyFolderGivesEveryDefaultAndWritesNothing) {
   EXPECT_TRUE(keys.pickup);
 
   // The run state as a fresh window has it.
-  EXPECT_EQ(s.setup, SetupState{});  // no captures; the default relisting record
+  EXPECT_EQ(h.setup, SetupState{});  // no captures; the default relisting record
   EXPECT_EQ(core.health->folder(), dir.path() / "Varnlo Health");
-  EXPECT_EQ(s.pending, 0u);
-  const ShortcutEdges& edges = s.run.edges;
+  const ShortcutEdges& edges = h.run.edges;
   EXPECT_FALSE(edges.previous_toggle || edges.previous_reopen || edges.previous_pickup ||
                edges.previous_loop || edges.previous_chat || edges.ready ||
-               s.run.recording_shortcut);
-  EXPECT_EQ(s.run.heartbeat_next, 0);
-  EXPECT_EQ(s.run.diagnostic_next, 0);
-  EXPECT_EQ(s.run.diagnostic_state, std::nullopt);
+               h.run.recording_shortcut);
+  EXPECT_EQ(h.run.heartbeat_next, 0);
+  EXPECT_EQ(h.run.diagnostic_next, 0);
+  EXPECT_EQ(h.run.diagnostic_state, std::nullopt);
   EXPECT_FALSE(s.update_manifest);
   EXPECT_FALSE(s.update_busy || s.restart_required || s.checking_update || s.update_required);
   EXPECT_EQ(s.update_next, 1001.5);
@@ -215,8 +215,8 @@ TEST_F(AppCoreTest, DamagedFilesGiveTheirDefaults) {
   }
   fs::create_directory(dir.path() / "Varnlo Preferences.json");  // a folder where a file should be
   AppCore core(&desktop, settings(), services());
-  EXPECT_EQ(core.state.run.shortcuts.actions[0].label, "Ctrl+Alt+S");
-  EXPECT_EQ(core.state.run.shortcuts.loop.label, "Ctrl+Alt+L");
+  EXPECT_EQ(core.handover.value().run.shortcuts.actions[0].label, "Ctrl+Alt+S");
+  EXPECT_EQ(core.handover.value().run.shortcuts.loop.label, "Ctrl+Alt+L");
   EXPECT_EQ(core.seeds.pickup_shortcut, "Alt+B");
   EXPECT_EQ(core.seeds.chat_interval, "10.0");
   EXPECT_EQ(core.seeds.loop_quantity, "1");
@@ -246,7 +246,7 @@ TEST_P(RecheckTest, GivesTheFieldsOfEachCase) {
   if (c.pickup) write_file(dir.path() / "Varnlo Pickup.json", c.pickup);
   if (c.chat) write_file(dir.path() / "Varnlo Chat.json", c.chat);
   AppCore core(&desktop, settings(), services());
-  const ShortcutsInForce& keys = core.state.run.shortcuts;
+  const ShortcutsInForce& keys = core.handover.value().run.shortcuts;
   EXPECT_EQ(keys.loop.label, c.loop);
   EXPECT_EQ(core.recheck_pickup(), c.warning);
   EXPECT_EQ(core.seeds.pickup_warning, c.warning);

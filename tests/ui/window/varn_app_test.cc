@@ -34,16 +34,16 @@ class VarnAppTest : public test::TkTest {
   std::string style_of(const Widget& w) { return text(w, "-style"); }
   std::string selected_page() {
     const std::string selected = tabs_select();
-    for (const auto& [title, frame] : app.page_frames) {
-      if (frame.path() == selected) return title;
+    for (const auto& [page, frame] : app.shell.page_frames) {
+      if (frame.path() == selected) return std::string(page_title(page));
     }
     return "?";
   }
-  std::string tabs_select() { return app.tabs.call({"select"}).text(); }
+  std::string tabs_select() { return app.shell.tabs.call({"select"}).text(); }
   std::vector<std::string> selected_nav_buttons() {
     std::vector<std::string> selected;
-    for (const auto& [title, button] : app.nav_buttons) {
-      if (style_of(button) == "Selected.Nav.TButton") selected.push_back(title);
+    for (const auto& [page, button] : app.shell.nav_buttons) {
+      if (style_of(button) == "Selected.Nav.TButton") selected.emplace_back(page_title(page));
     }
     return selected;
   }
@@ -56,7 +56,7 @@ class VarnAppTest : public test::TkTest {
     pump_for(50);
   }
   const Widget& canvas_of(std::string_view title) {
-    return app.page_canvases[*page_index(kNotebookOrder, title)];
+    return app.shell.page_canvases[page_index(kNotebookOrder, *page_named(title))];
   }
   // The fraction of the page's content above its visible part.
   double view_top(const Widget& canvas) {
@@ -70,7 +70,7 @@ class VarnAppTest : public test::TkTest {
   std::vector<Widget> fill_with_entries(std::string_view title, int count) {
     std::vector<Widget> entries;
     for (int i = 0; i < count; ++i) {
-      Widget entry = app.page(title).child("ttk::entry");
+      Widget entry = app.shell.page(title).child("ttk::entry");
       tk.call({"pack", entry, "-fill", "x", "-pady", 4});
       entries.push_back(entry);
     }
@@ -103,13 +103,13 @@ TEST_F(VarnAppTest, BuildsTheShellInItsOrdersAndOpensOnTheUpdatesPage) {
 
   // The notebook holds the pages in creation order; the sidebar lists them in its own order.
   std::vector<std::string> notebook;
-  for (const std::string& frame : app.tabs.call({"tabs"}).texts()) {
-    notebook.push_back(app.tabs.call({"tab", frame, "-text"}).text());
+  for (const std::string& frame : app.shell.tabs.call({"tabs"}).texts()) {
+    notebook.push_back(app.shell.tabs.call({"tab", frame, "-text"}).text());
   }
   EXPECT_EQ(notebook, (std::vector<std::string>{"Clicker", "Store name", "Retry popup", "Shortcuts",
                                                 "Pacing", "Updates"}));
   std::vector<std::string> sidebar;
-  for (const std::string& button : tk.call({"pack", "slaves", app.sidebar_content}).texts()) {
+  for (const std::string& button : tk.call({"pack", "slaves", app.shell.sidebar_content}).texts()) {
     sidebar.push_back(text(Widget(tk, button)));
   }
   EXPECT_EQ(sidebar,
@@ -119,15 +119,15 @@ TEST_F(VarnAppTest, BuildsTheShellInItsOrdersAndOpensOnTheUpdatesPage) {
   // update pump, the stop button does not.
   EXPECT_EQ(selected_page(), "Updates");
   EXPECT_EQ(selected_nav_buttons(), std::vector<std::string>{"Updates"});
-  EXPECT_TRUE(app.start_button.call({"instate", "disabled"}).to_bool());
-  EXPECT_TRUE(app.reopen_button.call({"instate", "disabled"}).to_bool());
-  EXPECT_FALSE(app.stop_button.call({"instate", "disabled"}).to_bool());
+  EXPECT_TRUE(app.shell.start_button.call({"instate", "disabled"}).to_bool());
+  EXPECT_TRUE(app.shell.reopen_button.call({"instate", "disabled"}).to_bool());
+  EXPECT_FALSE(app.shell.stop_button.call({"instate", "disabled"}).to_bool());
 
   // Three badges, permit, name and retry, drawn once at the end of construction: nothing is
   // captured yet, and dialogs are confirmed with Enter.
   std::vector<std::string> badge_keys;
   std::vector<std::string> badge_texts;
-  for (const auto& [key, badge] : app.capture_badges) {
+  for (const auto& [key, badge] : app.shell.capture_badges) {
     badge_keys.push_back(key);
     badge_texts.push_back(text(badge));
     EXPECT_EQ(style_of(badge), "Missing.TLabel");
@@ -136,14 +136,15 @@ TEST_F(VarnAppTest, BuildsTheShellInItsOrdersAndOpensOnTheUpdatesPage) {
   EXPECT_EQ(badge_texts,
             (std::vector<std::string>{"Permit: Not captured", "Store name: Not captured (0/1)",
                                       "Retry popup: Not captured (0/1)"}));
-  EXPECT_EQ(app.hint.get(), "Stopped");
-  EXPECT_EQ(app.metric.get(), "0 clicks sent");
-  EXPECT_EQ(app.last_stop_hint.get(), "Last stop: no recorded stop yet.");
+  EXPECT_EQ(app.shell.hint.get(), "Stopped");
+  EXPECT_EQ(app.shell.metric.get(), "0 clicks sent");
+  EXPECT_EQ(app.updates.last_stop_hint.get(), "Last stop: no recorded stop yet.");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // building the window wrote no file
 
   // Labels everywhere wrap at 530 after the accessibility pass, the status line included (made
   // with 660); pages are not laid out while their canvas has not been shown.
-  for (const auto& [key, badge] : app.capture_badges) EXPECT_EQ(text(badge, "-wraplength"), "530");
+  for (const auto& [key, badge] : app.shell.capture_badges)
+    EXPECT_EQ(text(badge, "-wraplength"), "530");
   EXPECT_EQ(text(canvas_of("Updates"), "-scrollregion"), "");
   test::show(tk, app.root);
   EXPECT_EQ(number({"winfo", "width", app.root}), 980);
@@ -151,28 +152,29 @@ TEST_F(VarnAppTest, BuildsTheShellInItsOrdersAndOpensOnTheUpdatesPage) {
   EXPECT_NE(text(canvas_of("Updates"), "-scrollregion"), "");
 
   // No tab strip: the page starts where the notebook does.
-  const Widget& updates = app.page_frames.at("Updates");
-  EXPECT_LE(number({"winfo", "rooty", updates}) - number({"winfo", "rooty", app.tabs}), 2);
+  const Widget& updates = app.shell.page_frames.at(Page::kUpdates);
+  EXPECT_LE(number({"winfo", "rooty", updates}) - number({"winfo", "rooty", app.shell.tabs}), 2);
   // Every sidebar button shows whole.
-  for (const auto& [title, button] : app.nav_buttons) {
-    EXPECT_GE(number({"winfo", "width", button}), number({"winfo", "reqwidth", button})) << title;
+  for (const auto& [page, button] : app.shell.nav_buttons) {
+    EXPECT_GE(number({"winfo", "width", button}), number({"winfo", "reqwidth", button}))
+        << page_title(page);
   }
 }
 
 TEST_F(VarnAppTest, CtrlDigitsFollowTheSidebarOrderWhereverTheFocusIs) {
   test::show(tk, app.root);
-  tk.call({"focus", "-force", app.stop_button});
+  tk.call({"focus", "-force", app.shell.stop_button});
   tk.update();
   for (int n = 1; n <= 6; ++n) {
-    const std::string expected(kSidebarOrder[n - 1]);
+    const std::string expected(page_title(kSidebarOrder[n - 1]));
     SCOPED_TRACE(n);
-    generate(app.stop_button, ("<Control-Key-" + std::to_string(n) + ">").c_str());
+    generate(app.shell.stop_button, ("<Control-Key-" + std::to_string(n) + ">").c_str());
     EXPECT_EQ(selected_page(), expected);  // 4 is Pacing and 5 Shortcuts, against the notebook
     EXPECT_EQ(selected_nav_buttons(), std::vector<std::string>{expected});
   }
 
   // In an entry, Ctrl+1 changes the page and leaves the entry's text alone.
-  const Widget entry = app.page("Store name").child("ttk::entry");
+  const Widget entry = app.shell.page("Store name").child("ttk::entry");
   tk.call({"pack", entry});
   entry.call({"insert", 0, "Varn Shop"});
   app.navigate("Store name");
@@ -184,10 +186,10 @@ TEST_F(VarnAppTest, CtrlDigitsFollowTheSidebarOrderWhereverTheFocusIs) {
 }
 
 TEST_F(VarnAppTest, ExactlyOneNavigationButtonIsSelectedAfterAnyNavigation) {
-  app.nav_buttons.at("Shortcuts").call({"invoke"});
+  app.shell.nav_buttons.at(Page::kShortcuts).call({"invoke"});
   EXPECT_EQ(selected_page(), "Shortcuts");
   EXPECT_EQ(selected_nav_buttons(), std::vector<std::string>{"Shortcuts"});
-  app.nav_buttons.at("Pacing").call({"invoke"});
+  app.shell.nav_buttons.at(Page::kPacing).call({"invoke"});
   EXPECT_EQ(app.navigate("Pacing"), tk::EventFlow::kBreak);  // again: no change
   EXPECT_EQ(selected_page(), "Pacing");
   EXPECT_EQ(selected_nav_buttons(), std::vector<std::string>{"Pacing"});
@@ -198,20 +200,20 @@ TEST_F(VarnAppTest, ExactlyOneNavigationButtonIsSelectedAfterAnyNavigation) {
 }
 
 TEST_F(VarnAppTest, ADisclosureOpensAndClosesFromItsHeaderAndOpensFromCode) {
-  const Widget& page = app.page("Pacing");
-  const Widget first = app.disclosure(page, "Manual capture (optional)");
-  const Widget second = app.disclosure(page, "Manual capture (optional)");
-  const Widget header = app.disclosure_button(first);
+  const Widget& page = app.shell.page("Pacing");
+  const Widget first = app.disclosures.disclosure(page, "Manual capture (optional)");
+  const Widget second = app.disclosures.disclosure(page, "Manual capture (optional)");
+  const Widget header = app.disclosures.disclosure_button(first);
   EXPECT_EQ(text(header), "+  Manual capture (optional)");
-  EXPECT_FALSE(app.disclosure_open(first));
+  EXPECT_FALSE(app.disclosures.disclosure_open(first));
   app.navigate("Pacing");
   test::show(tk, app.root);
   EXPECT_EQ(text(header), "+ Manual capture (optional)");  // as laid out: one blank
 
   header.call({"invoke"});
   tk.update();
-  EXPECT_TRUE(app.disclosure_open(first));
-  EXPECT_FALSE(app.disclosure_open(second));  // same title, its own section
+  EXPECT_TRUE(app.disclosures.disclosure_open(first));
+  EXPECT_FALSE(app.disclosures.disclosure_open(second));  // same title, its own section
   EXPECT_EQ(text(header), "- Manual capture (optional)");
   const std::string wrapper = tk.call({"winfo", "parent", first}).text();
   EXPECT_EQ(tk.call({"pack", "slaves", wrapper}).texts(),
@@ -219,13 +221,13 @@ TEST_F(VarnAppTest, ADisclosureOpensAndClosesFromItsHeaderAndOpensFromCode) {
 
   header.call({"invoke"});
   tk.update();
-  EXPECT_FALSE(app.disclosure_open(first));
+  EXPECT_FALSE(app.disclosures.disclosure_open(first));
   EXPECT_EQ(text(header), "+ Manual capture (optional)");
 
-  app.reveal_details(first);
-  app.reveal_details(first);  // an open section stays where it is
+  app.disclosures.reveal_details(first);
+  app.disclosures.reveal_details(first);  // an open section stays where it is
   tk.update();
-  EXPECT_TRUE(app.disclosure_open(first));
+  EXPECT_TRUE(app.disclosures.disclosure_open(first));
   EXPECT_EQ(tk.call({"pack", "slaves", wrapper}).texts().size(), 2u);
   EXPECT_EQ(text(header).substr(0, 2), "- ");
 }
@@ -235,9 +237,9 @@ TEST_F(VarnAppTest, AtTheMinimumSizeTheFooterStaysWholeAndThePageScrolls) {
   app.navigate("Clicker");
   test::show(tk, app.root);
   resize(820, 640);
-  const std::string note = tk.call({"pack", "slaves", app.footer}).texts().back();
-  for (const Widget& w :
-       {app.footer, app.start_button, app.reopen_button, app.stop_button, Widget(tk, note)}) {
+  const std::string note = tk.call({"pack", "slaves", app.shell.footer}).texts().back();
+  for (const Widget& w : {app.shell.footer, app.shell.start_button, app.shell.reopen_button,
+                          app.shell.stop_button, Widget(tk, note)}) {
     SCOPED_TRACE(w.path());
     EXPECT_TRUE(tk.call({"winfo", "viewable", w}).to_bool());
     EXPECT_GE(number({"winfo", "height", w}), number({"winfo", "reqheight", w}));
@@ -245,8 +247,9 @@ TEST_F(VarnAppTest, AtTheMinimumSizeTheFooterStaysWholeAndThePageScrolls) {
   }
   EXPECT_EQ(text(Widget(tk, note)),
             "Close & reopen releases the varn; it does not restore item listings or prices.");
-  EXPECT_LE(number({"winfo", "rooty", app.footer}) + number({"winfo", "height", app.footer}),
-            number({"winfo", "rooty", app.root}) + number({"winfo", "height", app.root}));
+  EXPECT_LE(
+      number({"winfo", "rooty", app.shell.footer}) + number({"winfo", "height", app.shell.footer}),
+      number({"winfo", "rooty", app.root}) + number({"winfo", "height", app.root}));
   // The page gave up the height: its content no longer fits and it scrolls.
   EXPECT_LT(canvas_of("Clicker").call({"yview"}).elements().at(1).to_double(), 1.0);
   shoot("window_minimum_size");
@@ -279,21 +282,22 @@ TEST_F(VarnAppTest, TheWheelScrollsThePageOrSidebarUnderThePointerOnly) {
   EXPECT_NEAR(scrolled, 3 * unit, 3);
 
   // Outside the pages and the sidebar the wheel moves nothing.
-  generate(app.capture_badges.at("permit"), "<MouseWheel>", {"-delta", -120});
-  generate(app.stop_button, "<MouseWheel>", {"-delta", -120});
+  generate(app.shell.capture_badges.at("permit"), "<MouseWheel>", {"-delta", -120});
+  generate(app.shell.stop_button, "<MouseWheel>", {"-delta", -120});
   EXPECT_EQ(top_pixel(canvas), scrolled);
 
   // The sidebar scrolls its own canvas once its buttons are taller than it.
   resize(820, 640);
-  ASSERT_LT(app.sidebar_canvas.call({"yview"}).elements().at(1).to_double(), 1.0);
-  generate(app.nav_buttons.at("Clicker"), "<MouseWheel>", {"-delta", -120});
-  EXPECT_GT(top_pixel(app.sidebar_canvas), 0);
+  ASSERT_LT(app.shell.sidebar_canvas.call({"yview"}).elements().at(1).to_double(), 1.0);
+  generate(app.shell.nav_buttons.at(Page::kHome), "<MouseWheel>", {"-delta", -120});
+  EXPECT_GT(top_pixel(app.shell.sidebar_canvas), 0);
   EXPECT_EQ(top_pixel(canvas), scrolled);
 }
 
 TEST_F(VarnAppTest, TabBringsTheNewlyFocusedWidgetIntoView) {
   const std::vector<Widget> entries = fill_with_entries("Pacing", 40);
-  const Widget frame = app.page("Pacing").child("ttk::frame", {{"-takefocus", 1}, {"-height", 20}});
+  const Widget frame =
+      app.shell.page("Pacing").child("ttk::frame", {{"-takefocus", 1}, {"-height", 20}});
   tk.call({"pack", frame, "-fill", "x"});
   app.navigate("Pacing");
   test::show(tk, app.root);
@@ -325,7 +329,7 @@ TEST_F(VarnAppTest, TabBringsTheNewlyFocusedWidgetIntoView) {
   generate(frame, "<KeyRelease-Tab>");
   EXPECT_EQ(view_top(canvas), shown);
   std::vector<Widget> candidates = entries;
-  for (const auto& [key, input] : app.pacing_inputs) candidates.push_back(input);
+  for (const auto& [key, input] : app.pacing.pacing_inputs) candidates.push_back(input);
   std::optional<Widget> in_view;
   for (const Widget& w : candidates) {
     const auto [top, bottom] = place_in_view(w, canvas);
@@ -348,7 +352,7 @@ TEST_F(VarnAppTest, TextsRewrapWhenThePageNarrowsAndRejoinWhenItWidens) {
   ASSERT_GT(wide, narrow);
 
   // A button text that fits the wide page but not the narrow one.
-  const Widget& page = app.page("Clicker");
+  const Widget& page = app.shell.page("Clicker");
   const Widget button = page.child("ttk::button");
   const Widget check = page.child("ttk::checkbutton");
   const Widget label = page.child("ttk::label", {{
@@ -356,12 +360,12 @@ TEST_F(VarnAppTest, TextsRewrapWhenThePageNarrowsAndRejoinWhenItWidens) {
                                                      "A label",
                                                  },
                                                  {"-wraplength", 200}});
-  const std::string font = app.widget_font(button);
+  const std::string font = app.shell.widget_font(button);
   std::string full = "Capture";
-  for (int i = 0; app.measure_text(font, full) <= wrap_limit(narrow, false); ++i) {
+  for (int i = 0; app.shell.measure_text(font, full) <= wrap_limit(narrow, false); ++i) {
     full += i % 2 ? " the" : " button";
   }
-  ASSERT_LT(app.measure_text(font, full), wrap_limit(wide, true));
+  ASSERT_LT(app.shell.measure_text(font, full), wrap_limit(wide, true));
   button.configure({{"-text", full}});
   check.configure({{"-text", full}});
   for (const Widget& w : {button, check, label}) tk.call({"pack", w, "-anchor", "w"});
@@ -387,7 +391,8 @@ TEST_F(VarnAppTest, TextsRewrapWhenThePageNarrowsAndRejoinWhenItWidens) {
       return out;
     }();
     const int limit = wrap_limit(narrow, w == check);
-    for (const std::string& line : lines) EXPECT_LE(app.measure_text(font, line), limit) << line;
+    for (const std::string& line : lines)
+      EXPECT_LE(app.shell.measure_text(font, line), limit) << line;
   }
   EXPECT_EQ(text(label, "-wraplength"), std::to_string(narrow));
   shoot("window_texts_narrow");
@@ -405,22 +410,25 @@ TEST_F(VarnAppTest, TextsRewrapWhenThePageNarrowsAndRejoinWhenItWidens) {
 }
 
 TEST_F(VarnAppTest, WidgetFontsComeFromTheWidgetThenItsStyleThenTheDefault) {
-  const Widget& page = app.page("Clicker");
-  EXPECT_EQ(app.widget_font(app.nav_buttons.at("Clicker")),
+  const Widget& page = app.shell.page("Clicker");
+  EXPECT_EQ(app.shell.widget_font(app.shell.nav_buttons.at(Page::kHome)),
             tk.call({"ttk::style", "lookup", "Nav.TButton", "-font"}).text());
-  EXPECT_EQ(app.widget_font(app.nav_buttons.at("Clicker")), "{Segoe UI} 9 bold");
-  EXPECT_EQ(app.widget_font(page.child("ttk::label")), "TkDefaultFont");  // own option, empty
-  EXPECT_EQ(app.widget_font(page.child("ttk::label", {{"-font", tk::font(22, true)}})),
+  EXPECT_EQ(app.shell.widget_font(app.shell.nav_buttons.at(Page::kHome)), "{Segoe UI} 9 bold");
+  EXPECT_EQ(app.shell.widget_font(page.child("ttk::label")), "TkDefaultFont");  // own option, empty
+  EXPECT_EQ(app.shell.widget_font(page.child("ttk::label", {{"-font", tk::font(22, true)}})),
             "{Segoe UI} 22 bold");
-  EXPECT_EQ(app.widget_font(page.child("ttk::button")), "{Segoe UI} 11");  // TButton, from "."
-  EXPECT_EQ(app.widget_font(page.child("ttk::checkbutton", {{"-style", "Visible.TCheckbutton"}})),
-            tk.call({"ttk::style", "lookup", "Visible.TCheckbutton", "-font"}).text());
+  EXPECT_EQ(app.shell.widget_font(page.child("ttk::button")),
+            "{Segoe UI} 11");  // TButton, from "."
+  EXPECT_EQ(
+      app.shell.widget_font(page.child("ttk::checkbutton", {{"-style", "Visible.TCheckbutton"}})),
+      tk.call({"ttk::style", "lookup", "Visible.TCheckbutton", "-font"}).text());
 }
 
 TEST_F(VarnAppTest, EveryPageIsShownAndDrawn) {
   test::show(tk, app.root);
-  for (std::string_view title : kNotebookOrder) {
-    app.navigate(title);
+  for (Page page : kNotebookOrder) {
+    const std::string_view title = page_title(page);
+    app.navigate(page);
     tk.update();
     const tk::RgbaImage shot = test::screenshot(tk, app.root);
     std::string name = "window_page_" + std::string(title);
@@ -429,7 +437,8 @@ TEST_F(VarnAppTest, EveryPageIsShownAndDrawn) {
     }
     test::write_png(shot, name);
     // The current page's sidebar button shows the highlight, the others the page colour.
-    for (const auto& [button_title, button] : app.nav_buttons) {
+    for (const auto& [button_page, button] : app.shell.nav_buttons) {
+      const std::string_view button_title = page_title(button_page);
       const tk::RgbaImage area = test::crop_to(shot, tk, app.root, button);
       const tk::Rgba edge = area.at(3, area.height() / 2);
       const Rgb expected = tk::hex_rgb(button_title == title ? "#ffe2a7" : "#f6efd9");

@@ -14,6 +14,7 @@
 #include "support/ui/runctl/update_fakes.h"
 #include "support/ui/tk/screenshot.h"
 #include "support/ui/tk/tk_test.h"
+#include "support/ui/window/recording_controls.h"
 #include "ui/tk/clipboard.h"
 #include "ui/window/pages.h"
 #include "ui/window/settings_operations.h"
@@ -28,43 +29,43 @@ using Lines = std::vector<std::string>;
 class WindowPagesTest : public test::TkTest {
  protected:
   WindowPagesTest()
-      : app(tk, &desktop, dir.path() / "Varnlo Settings.json", services(),
-            [](VarnApp&) { return std::make_unique<RecordingOperations>(); }) {
+      : app(tk, &desktop, dir.path() / "Varnlo Settings.json", services(), recording.controls()) {
     const std::vector<std::pair<const tk::Variable*, std::string>> names{
-        {&app.rate, "rate"},
-        {&app.seconds, "seconds"},
-        {&app.confirm_enter, "confirm_enter"},
-        {&app.until_success, "until_success"},
-        {&app.auto_enabled, "auto_enabled"},
-        {&app.store_name, "store_name"},
-        {&app.dialog_hint, "dialog_hint"},
-        {&app.retry_enabled, "retry_enabled"},
-        {&app.retry_hint, "retry_hint"},
-        {&app.loop_quantity, "loop_quantity"},
-        {&app.loop_price, "loop_price"},
-        {&app.loop_confirm, "loop_confirm"},
-        {&app.loop_hint, "loop_hint"},
-        {&app.loop_shortcut, "loop_shortcut"},
-        {&app.active_hotkeys, "active_hotkeys"},
-        {&app.pickup_shortcut, "pickup_shortcut"},
-        {&app.pickup_rate, "pickup_rate"},
-        {&app.pickup_warning, "pickup_warning"},
-        {&app.chat_shortcut, "chat_shortcut"},
-        {&app.chat_interval, "chat_interval"},
-        {&app.break_enabled, "break_enabled"},
-        {&app.slow_enabled, "slow_enabled"},
-        {&app.vary_enabled, "vary_enabled"},
-        {&app.break_hint, "break_hint"},
-        {&app.break_progress, "break_progress"},
-        {&app.update_hint, "update_hint"},
-        {&app.last_stop_hint, "last_stop_hint"},
+        {&app.home.rate, "rate"},
+        {&app.home.seconds, "seconds"},
+        {&app.home.confirm_enter, "confirm_enter"},
+        {&app.home.until_success, "until_success"},
+        {&app.name.auto_enabled, "auto_enabled"},
+        {&app.name.store_name, "store_name"},
+        {&app.name.dialog_hint, "dialog_hint"},
+        {&app.retry.retry_enabled, "retry_enabled"},
+        {&app.retry.retry_hint, "retry_hint"},
+        {&app.home.loop_quantity, "loop_quantity"},
+        {&app.home.loop_price, "loop_price"},
+        {&app.home.loop_confirm, "loop_confirm"},
+        {&app.home.loop_hint, "loop_hint"},
+        {&app.shortcuts.loop_shortcut, "loop_shortcut"},
+        {&app.shortcuts.active_hotkeys, "active_hotkeys"},
+        {&app.shortcuts.pickup_shortcut, "pickup_shortcut"},
+        {&app.shortcuts.pickup_rate, "pickup_rate"},
+        {&app.shortcuts.pickup_warning, "pickup_warning"},
+        {&app.shortcuts.chat_shortcut, "chat_shortcut"},
+        {&app.shortcuts.chat_interval, "chat_interval"},
+        {&app.pacing.break_enabled, "break_enabled"},
+        {&app.pacing.slow_enabled, "slow_enabled"},
+        {&app.pacing.vary_enabled, "vary_enabled"},
+        {&app.pacing.break_hint, "break_hint"},
+        {&app.pacing.break_progress, "break_progress"},
+        {&app.updates.update_hint, "update_hint"},
+        {&app.updates.last_stop_hint, "last_stop_hint"},
     };
     for (const auto& [variable, name] : names) variable_names[variable->name()] = name;
-    for (std::size_t i = 0; i < app.shortcut_vars.size(); ++i) {
-      variable_names[app.shortcut_vars[i].name()] = "shortcut_vars[" + std::to_string(i) + "]";
+    for (std::size_t i = 0; i < app.shortcuts.shortcut_vars.size(); ++i) {
+      variable_names[app.shortcuts.shortcut_vars[i].name()] =
+          "shortcut_vars[" + std::to_string(i) + "]";
     }
-    for (const auto& [key, variable] : app.pace_vars) variable_names[variable.name()] = key;
-    for (const auto& [key, variable] : app.break_vars) variable_names[variable.name()] = key;
+    for (const auto& [key, variable] : app.pacing.pace_vars) variable_names[variable.name()] = key;
+    for (const auto& [key, variable] : app.pacing.break_vars) variable_names[variable.name()] = key;
   }
 
   // The program's collaborators, with an update service whose check finds nothing at once.
@@ -73,7 +74,18 @@ class WindowPagesTest : public test::TkTest {
     s.make_update_service = [this] { return service; };
     return s;
   }
-  RecordingOperations& ops() { return dynamic_cast<RecordingOperations&>(app.operations()); }
+  varn::testing::RecordingControls& ops() { return recording; }
+  // The capture detail labels of the Store name and Retry popup pages, by key.
+  const Widget& capture_detail(const std::string& key) {
+    const Widget* label = app.name.capture_details.find(key);
+    return label != nullptr ? *label : app.retry.capture_details.at(key);
+  }
+  // The mouse-mode capture buttons: the Store name page's two, then the Retry popup page's.
+  std::vector<Widget> mouse_capture_buttons() {
+    std::vector<Widget> buttons = app.name.mouse_capture_buttons;
+    buttons.push_back(app.retry.mouse_capture_button);
+    return buttons;
+  }
   std::string text(const Widget& w, const char* option = "-text") { return w.cget(option).text(); }
   bool disabled(const Widget& w) { return w.call({"instate", "disabled"}).to_bool(); }
   std::string state_of(const Widget& w) { return disabled(w) ? "disabled" : "normal"; }
@@ -125,7 +137,7 @@ class WindowPagesTest : public test::TkTest {
     return found;
   }
   void open_every_section() {
-    for (const auto& [name, body] : app.sections) app.reveal_details(body);
+    for (const auto& [name, body] : app.disclosures.sections) app.disclosures.reveal_details(body);
   }
   void shoot(const std::string& name) {
     tk.update();
@@ -136,6 +148,7 @@ class WindowPagesTest : public test::TkTest {
   NullDesktop desktop;
   std::shared_ptr<varn::testing::AnsweringUpdateService> service =
       std::make_shared<varn::testing::AnsweringUpdateService>();
+  varn::testing::RecordingControls recording;
   VarnApp app;
   std::map<std::string, std::string> variable_names;
 };
@@ -294,7 +307,7 @@ TEST_F(WindowPagesTest, EveryPageHoldsItsWidgetsInOrderWithTheirTexts) {
     return line;
   };
   for (const auto& [title, expected] : pages) {
-    const Lines actual = describe(app.page(title));
+    const Lines actual = describe(app.shell.page(title));
     EXPECT_EQ(actual.size(), expected.size()) << title;
     for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
       EXPECT_EQ(squeeze(actual[i]), squeeze(expected[i])) << title << " #" << i;
@@ -304,44 +317,46 @@ TEST_F(WindowPagesTest, EveryPageHoldsItsWidgetsInOrderWithTheirTexts) {
 
 TEST_F(WindowPagesTest, VariablesStartFromTheSettingsAndTheBuiltInDefaults) {
   const std::vector<std::pair<std::string, std::string>> texts{
-      {app.rate.get(), "3"},
-      {app.seconds.get(), "20"},
-      {app.store_name.get(), "S"},
-      {app.setup_hint.get(), "Capture the permit to get started."},
-      {app.option_summary.get(), ""},
-      {app.dialog_hint.get(), "Not configured. Capture or auto-detect the store-name message."},
-      {app.retry_hint.get(), "Not configured. Capture or auto-detect the failure message."},
-      {app.loop_quantity.get(), "1"},
-      {app.loop_hint.get(),
+      {app.home.rate.get(), "3"},
+      {app.home.seconds.get(), "20"},
+      {app.name.store_name.get(), "S"},
+      {app.home.setup_hint.get(), "Capture the permit to get started."},
+      {app.home.option_summary.get(), ""},
+      {app.name.dialog_hint.get(),
+       "Not configured. Capture or auto-detect the store-name message."},
+      {app.retry.retry_hint.get(), "Not configured. Capture or auto-detect the failure message."},
+      {app.home.loop_quantity.get(), "1"},
+      {app.home.loop_hint.get(),
        "Loop is off. Configure captures before using Start with relisting loop."},
-      {app.shortcut_vars.at(0).get(), "Ctrl+Alt+S"},
-      {app.shortcut_vars.at(1).get(), "Ctrl+Alt+X"},
-      {app.shortcut_vars.at(2).get(), "Ctrl+Alt+R"},
-      {app.loop_shortcut.get(), "Ctrl+Alt+L"},
-      {app.active_hotkeys.get(),
+      {app.shortcuts.shortcut_vars.at(0).get(), "Ctrl+Alt+S"},
+      {app.shortcuts.shortcut_vars.at(1).get(), "Ctrl+Alt+X"},
+      {app.shortcuts.shortcut_vars.at(2).get(), "Ctrl+Alt+R"},
+      {app.shortcuts.loop_shortcut.get(), "Ctrl+Alt+L"},
+      {app.shortcuts.active_hotkeys.get(),
        "Start / stop: Ctrl+Alt+S\nEmergency stop: Ctrl+Alt+X\nClose & reopen: Ctrl+Alt+R (game "
        "focused; no countdown)\nRelisting loop / stop: Ctrl+Alt+L (game focused; 5s countdown)"},
-      {app.pickup_warning.get(), ""},
-      {app.pace_vars.at("slow_rate").get(), "1"},
-      {app.pace_vars.at("rate_min").get(), "3"},
-      {app.pace_vars.at("rate_max").get(), "10"},
-      {app.pace_vars.at("rate_interval").get(), "3"},
-      {app.break_vars.at("click_min").get(), "3000"},
-      {app.break_vars.at("click_max").get(), "5000"},
-      {app.break_vars.at("seconds_min").get(), "60"},
-      {app.break_vars.at("seconds_max").get(), "180"},
-      {app.break_hint.get(), "Changes save automatically and apply at the next Start."},
-      {app.break_progress.get(), "Not running."},
-      {app.update_hint.get(), "Checks automatically. Settings stay saved."},
+      {app.shortcuts.pickup_warning.get(), ""},
+      {app.pacing.pace_vars.at("slow_rate").get(), "1"},
+      {app.pacing.pace_vars.at("rate_min").get(), "3"},
+      {app.pacing.pace_vars.at("rate_max").get(), "10"},
+      {app.pacing.pace_vars.at("rate_interval").get(), "3"},
+      {app.pacing.break_vars.at("click_min").get(), "3000"},
+      {app.pacing.break_vars.at("click_max").get(), "5000"},
+      {app.pacing.break_vars.at("seconds_min").get(), "60"},
+      {app.pacing.break_vars.at("seconds_max").get(), "180"},
+      {app.pacing.break_hint.get(), "Changes save automatically and apply at the next Start."},
+      {app.pacing.break_progress.get(), "Not running."},
+      {app.updates.update_hint.get(), "Checks automatically. Settings stay saved."},
       {app.settings_hint.get(), "Settings restore after updates. Changes save automatically."},
   };
   for (const auto& [actual, expected] : texts) EXPECT_EQ(actual, expected);
-  for (const tk::BoolVar* off : {&app.until_success, &app.auto_enabled, &app.retry_enabled,
-                                 &app.break_enabled, &app.slow_enabled, &app.vary_enabled}) {
+  for (const tk::BoolVar* off :
+       {&app.home.until_success, &app.name.auto_enabled, &app.retry.retry_enabled,
+        &app.pacing.break_enabled, &app.pacing.slow_enabled, &app.pacing.vary_enabled}) {
     EXPECT_FALSE(off->get()) << off->name();
   }
-  EXPECT_TRUE(app.confirm_enter.get());
-  EXPECT_TRUE(app.loop_confirm.get());
+  EXPECT_TRUE(app.home.confirm_enter.get());
+  EXPECT_TRUE(app.home.loop_confirm.get());
 
   // The preference variables in the defaults' key order; then the watched list.
   std::vector<std::string> keys;
@@ -351,38 +366,41 @@ TEST_F(WindowPagesTest, VariablesStartFromTheSettingsAndTheBuiltInDefaults) {
   }
   EXPECT_EQ(keys, (Lines{"rate", "seconds", "confirm_enter", "until_success", "auto_enabled",
                          "retry_enabled", "store_name", "close_escape"}));
-  const std::vector<const tk::Variable*> watched{&app.rate,
-                                                 &app.seconds,
-                                                 &app.confirm_enter,
-                                                 &app.until_success,
-                                                 &app.auto_enabled,
-                                                 &app.retry_enabled,
-                                                 &app.store_name,
+  const std::vector<const tk::Variable*> watched{&app.home.rate,
+                                                 &app.home.seconds,
+                                                 &app.home.confirm_enter,
+                                                 &app.home.until_success,
+                                                 &app.name.auto_enabled,
+                                                 &app.retry.retry_enabled,
+                                                 &app.name.store_name,
                                                  &app.close_escape,
-                                                 &app.break_enabled,
-                                                 &app.slow_enabled,
-                                                 &app.vary_enabled,
-                                                 &app.break_vars.at("click_min"),
-                                                 &app.break_vars.at("click_max"),
-                                                 &app.break_vars.at("seconds_min"),
-                                                 &app.break_vars.at("seconds_max"),
-                                                 &app.pace_vars.at("slow_rate"),
-                                                 &app.pace_vars.at("rate_min"),
-                                                 &app.pace_vars.at("rate_max"),
-                                                 &app.pace_vars.at("rate_interval")};
+                                                 &app.pacing.break_enabled,
+                                                 &app.pacing.slow_enabled,
+                                                 &app.pacing.vary_enabled,
+                                                 &app.pacing.break_vars.at("click_min"),
+                                                 &app.pacing.break_vars.at("click_max"),
+                                                 &app.pacing.break_vars.at("seconds_min"),
+                                                 &app.pacing.break_vars.at("seconds_max"),
+                                                 &app.pacing.pace_vars.at("slow_rate"),
+                                                 &app.pacing.pace_vars.at("rate_min"),
+                                                 &app.pacing.pace_vars.at("rate_max"),
+                                                 &app.pacing.pace_vars.at("rate_interval")};
   EXPECT_EQ(std::vector<const tk::Variable*>(app.watched.begin(), app.watched.end()), watched);
 
   // Every section starts closed; the Updates page is the first one shown.
-  for (const auto& [name, body] : app.sections) EXPECT_FALSE(app.disclosure_open(body)) << name;
-  EXPECT_EQ(app.tabs.call({"select"}).text(), app.page_frames.at("Updates").path());
+  for (const auto& [name, body] : app.disclosures.sections)
+    EXPECT_FALSE(app.disclosures.disclosure_open(body)) << name;
+  EXPECT_EQ(app.shell.tabs.call({"select"}).text(),
+            app.shell.page_frames.at(Page::kUpdates).path());
 }
 
 TEST_F(WindowPagesTest, InputsFollowTheirSwitches) {
   const auto states = [&] {
-    Lines lines{"fixed " + state_of(app.fixed_rate_input),
-                "limit " + state_of(app.time_limit_input),
-                "name " + state_of(app.store_name_input)};
-    for (const auto& [key, entry] : app.pacing_inputs) lines.push_back(key + " " + state_of(entry));
+    Lines lines{"fixed " + state_of(app.home.fixed_rate_input),
+                "limit " + state_of(app.home.time_limit_input),
+                "name " + state_of(app.name.store_name_input)};
+    for (const auto& [key, entry] : app.pacing.pacing_inputs)
+      lines.push_back(key + " " + state_of(entry));
     return lines;
   };
   struct Case {
@@ -434,15 +452,15 @@ TEST_F(WindowPagesTest, InputsFollowTheirSwitches) {
   // At construction's end the rules hold already (every switch off).
   EXPECT_EQ(states(), cases[0].expected);
   for (const Case& c : cases) {
-    app.vary_enabled.set(c.vary);
-    app.break_enabled.set(c.breaks);
-    app.slow_enabled.set(c.slow);
-    app.until_success.set(c.until);
-    app.auto_enabled.set(c.auto_name);
+    app.pacing.vary_enabled.set(c.vary);
+    app.pacing.break_enabled.set(c.breaks);
+    app.pacing.slow_enabled.set(c.slow);
+    app.home.until_success.set(c.until);
+    app.name.auto_enabled.set(c.auto_name);
     EXPECT_EQ(states(), c.expected) << c.vary << c.breaks << c.slow << c.until << c.auto_name;
   }
   // Disabled inputs keep their texts.
-  EXPECT_EQ(app.store_name.get(), "S");
+  EXPECT_EQ(app.name.store_name.get(), "S");
 
   // Enter mode: the mouse-only buttons disabled and their details not needed; the check button's
   // command switches both.
@@ -451,24 +469,24 @@ TEST_F(WindowPagesTest, InputsFollowTheirSwitches) {
   const auto details = [&] {
     Lines lines;
     for (const std::string& key : keys) {
-      const Widget& label = app.capture_details.at(key);
+      const Widget& label = capture_detail(key);
       lines.push_back(text(label) + " / " + text(label, "-style"));
     }
-    for (const Widget& button : app.mouse_capture_buttons) lines.push_back(state_of(button));
+    for (const Widget& button : mouse_capture_buttons()) lines.push_back(state_of(button));
     return lines;
   };
-  ASSERT_EQ(app.mouse_capture_buttons.size(), 3u);
-  EXPECT_EQ(text(app.mouse_capture_buttons[0]), "2. Capture name field (5s)");
-  EXPECT_EQ(text(app.mouse_capture_buttons[1]), "3. Capture OK button (5s)");
-  EXPECT_EQ(text(app.mouse_capture_buttons[2]), "2. Capture failure OK button (mouse mode only)");
+  ASSERT_EQ(mouse_capture_buttons().size(), 3u);
+  EXPECT_EQ(text(mouse_capture_buttons()[0]), "2. Capture name field (5s)");
+  EXPECT_EQ(text(mouse_capture_buttons()[1]), "3. Capture OK button (5s)");
+  EXPECT_EQ(text(mouse_capture_buttons()[2]), "2. Capture failure OK button (mouse mode only)");
   EXPECT_EQ(
       details(),
       (Lines{"Message: Not captured / Missing.TLabel", "Name field: Not needed / Optional.TLabel",
              "OK button: Not needed / Optional.TLabel", "Message: Not captured / Missing.TLabel",
              "OK button: Not needed / Optional.TLabel", "disabled", "disabled", "disabled"}));
-  const Widget enter = find(app.page("Clicker"), "Use Enter to confirm dialogs").at(0);
+  const Widget enter = find(app.shell.page("Clicker"), "Use Enter to confirm dialogs").at(0);
   enter.call({"invoke"});
-  EXPECT_FALSE(app.confirm_enter.get());
+  EXPECT_FALSE(app.home.confirm_enter.get());
   EXPECT_EQ(
       details(),
       (Lines{"Message: Not captured / Missing.TLabel", "Name field: Not captured / Missing.TLabel",
@@ -513,7 +531,7 @@ TEST_F(WindowPagesTest, EveryControlReachesItsOperation) {
       {"Updates", "Check for updates", 0, {"check_for_updates"}},
   };
   for (const Case& c : cases) {
-    const std::vector<Widget> found = find(app.page(c.page), c.shown);
+    const std::vector<Widget> found = find(app.shell.page(c.page), c.shown);
     ASSERT_LT(c.nth, found.size()) << c.shown;
     found[c.nth].call({"invoke"});
     EXPECT_EQ(ops().calls, c.calls) << c.page << ": " << c.shown << " #" << c.nth;
@@ -526,14 +544,10 @@ TEST_F(WindowPagesTest, EveryControlReachesItsOperation) {
     std::string call;
   };
   const std::vector<Guarded> guarded{
-      {app.test_button, "arm test"},
-      {app.start_button, "arm start"},
-      {app.reopen_button, "arm reopen"},
-      {app.install_button, "install_update"},
-      {app.restart_button, "restart"},
-      {app.mouse_capture_buttons[0], "arm field"},
-      {app.mouse_capture_buttons[1], "arm ok"},
-      {app.mouse_capture_buttons[2], "arm retry_ok"},
+      {app.home.test_button, "arm test"},      {app.shell.start_button, "arm start"},
+      {app.shell.reopen_button, "arm reopen"}, {app.updates.install_button, "install_update"},
+      {app.updates.restart_button, "restart"}, {mouse_capture_buttons()[0], "arm field"},
+      {mouse_capture_buttons()[1], "arm ok"},  {mouse_capture_buttons()[2], "arm retry_ok"},
   };
   for (const Guarded& g : guarded) {
     ASSERT_TRUE(disabled(g.button)) << g.call;
@@ -546,31 +560,31 @@ TEST_F(WindowPagesTest, EveryControlReachesItsOperation) {
   }
 
   // The operations that exist run for real: stop, the diagnostics copy, the confirmation mode.
-  app.hint.set("Something else");
-  app.stop_button.call({"invoke"});
-  EXPECT_EQ(app.hint.get(), "Stopped by user. Clicks sent: 0.");
-  EXPECT_EQ(app.metric.get(), "0 clicks sent | STOPPED");
-  EXPECT_EQ(app.break_progress.get(), "Not running. Settings apply at the next Start.");
-  find(app.page("Updates"), "Copy run diagnostics").at(0).call({"invoke"});
+  app.shell.hint.set("Something else");
+  app.shell.stop_button.call({"invoke"});
+  EXPECT_EQ(app.shell.hint.get(), "Stopped by user. Clicks sent: 0.");
+  EXPECT_EQ(app.shell.metric.get(), "0 clicks sent | STOPPED");
+  EXPECT_EQ(app.pacing.break_progress.get(), "Not running. Settings apply at the next Start.");
+  find(app.shell.page("Updates"), "Copy run diagnostics").at(0).call({"invoke"});
   EXPECT_EQ(tk::clipboard_text(tk),
             "Varnlo " + app.core.services.version + " local run diagnostics\nNo run records yet.");
-  EXPECT_EQ(app.hint.get(),
+  EXPECT_EQ(app.shell.hint.get(),
             "Run diagnostics copied. Paste them into this chat to investigate the stop.");
 
   // Check buttons write their variables; the ones that save schedule it, the relisting one not.
   const std::vector<std::pair<std::string, const tk::BoolVar*>> checks{
-      {"Keep trying until store setup opens", &app.until_success},
-      {"Type my store name and confirm", &app.auto_enabled},
-      {"Dismiss this message and keep trying", &app.retry_enabled},
-      {"Vary normal speed within a range", &app.vary_enabled},
-      {"Enable scheduled breaks", &app.break_enabled},
-      {"Keep trying slowly during breaks", &app.slow_enabled},
-      {"Open Store requires a confirmation", &app.loop_confirm},
+      {"Keep trying until store setup opens", &app.home.until_success},
+      {"Type my store name and confirm", &app.name.auto_enabled},
+      {"Dismiss this message and keep trying", &app.retry.retry_enabled},
+      {"Vary normal speed within a range", &app.pacing.vary_enabled},
+      {"Enable scheduled breaks", &app.pacing.break_enabled},
+      {"Keep trying slowly during breaks", &app.pacing.slow_enabled},
+      {"Open Store requires a confirmation", &app.home.loop_confirm},
   };
   for (const auto& [shown, variable] : checks) {
     const bool before = variable->get();
     Widget check(tk, "");
-    for (const auto& [title, content] : app.page_contents) {
+    for (const auto& [page, content] : app.shell.page_contents) {
       const std::vector<Widget> found = find(content, shown);
       if (!found.empty()) check = found[0];
     }
@@ -589,19 +603,18 @@ TEST_F(WindowPagesTest, OnlyWatchedWritesScheduleTheSave) {
   ops().calls.clear();
 
   // Writes that are not watched schedule nothing.
-  app.loop_quantity.set("5");
-  app.loop_confirm.set(false);
-  app.pickup_rate.set("7");
-  app.chat_shortcut.set("Alt+C");
-  app.shortcut_vars[0].set("Ctrl+Alt+Q");
+  app.home.loop_quantity.set("5");
+  app.home.loop_confirm.set(false);
+  app.shortcuts.pickup_rate.set("7");
+  app.shortcuts.chat_shortcut.set("Alt+C");
+  app.shortcuts.shortcut_vars[0].set("Ctrl+Alt+Q");
   EXPECT_FALSE(saver.pending());
   EXPECT_EQ(app.settings_hint.get(), "Settings restore after updates. Changes save automatically.");
 
   // Each kind of watched variable does: a preference, a switch, a break field, a speed field.
   for (tk::Variable* variable : std::initializer_list<tk::Variable*>{
-           &app.rate, &app.vary_enabled,
-           &const_cast<tk::StringVar&>(app.break_vars.at("click_min")),
-           &const_cast<tk::StringVar&>(app.pace_vars.at("rate_min"))}) {
+           &app.home.rate, &app.pacing.vary_enabled, &app.pacing.break_vars.at("click_min"),
+           &app.pacing.pace_vars.at("rate_min")}) {
     app.settings_ops->saver.save_settings();
     ASSERT_FALSE(saver.pending());
     tk.call({"set", variable->name(), tk.call({"set", variable->name()})});
@@ -621,13 +634,14 @@ TEST_F(WindowPagesTest, TheTimersFireOnceTheLoopRuns) {
   // The check timer and the pump's due check both start one; which comes first depends on how
   // long construction took, and the instant answer can end the first before the second comes.
   ASSERT_TRUE(pump_until(
-      [&] { return app.update_hint.get() == kLatestReleaseText && app.check_timer == 0; }, 5000));
+      [&] { return app.updates.update_hint.get() == kLatestReleaseText && app.check_timer == 0; },
+      5000));
   EXPECT_GE(service->checks(), 1);
   EXPECT_NE(app.pending_update_timer(), 0u);
   EXPECT_NE(app.pending_update_timer(), first_pass);
   EXPECT_NE(app.run_control->state.timer, 0u);
   // The first pass enabled the run buttons (nothing blocks runs).
-  EXPECT_FALSE(disabled(app.start_button));
+  EXPECT_FALSE(disabled(app.shell.start_button));
   EXPECT_TRUE(ops().calls.empty());
 }
 
@@ -650,12 +664,12 @@ TEST_F(WindowCloseTest, CloseIsRefusedWhileAnUpdateInstallsAndOtherwiseEndsEvery
 
   app.core.state.update_busy = true;
   request_close();
-  EXPECT_EQ(app.hint.get(), "Update in progress. Wait before closing.");
+  EXPECT_EQ(app.shell.hint.get(), "Update in progress. Wait before closing.");
   EXPECT_EQ(app.timers.pending(), 3u);
   EXPECT_EQ(tk.call({"winfo", "exists", "."}).to_int(), 1);
 
   app.core.state.update_busy = false;
-  app.rate.set("4");  // a save pending: close saves now instead
+  app.home.rate.set("4");  // a save pending: close saves now instead
   request_close();
   EXPECT_EQ(read_json_file(dir.path() / "Varnlo Preferences.json", 1 << 16)
                 .value()
@@ -670,13 +684,13 @@ TEST_F(WindowCloseTest, CloseIsRefusedWhileAnUpdateInstallsAndOtherwiseEndsEvery
 TEST_F(WindowCloseTest, TheProgramsOperationsArmTheSetupFlowsCountdown) {
   VarnApp app(tk, &desktop, dir.path() / "Varnlo Settings.json");
   ASSERT_FALSE(app.flows->countdown_armed());
-  app.capture_button.call({"invoke"});
+  app.home.capture_button.call({"invoke"});
   EXPECT_TRUE(app.flows->countdown_armed());
-  app.stop_button.call({"invoke"});
+  app.shell.stop_button.call({"invoke"});
   EXPECT_FALSE(app.flows->countdown_armed());
-  EXPECT_EQ(app.hint.get(), "Stopped by user. Clicks sent: 0.");
+  EXPECT_EQ(app.shell.hint.get(), "Stopped by user. Clicks sent: 0.");
   // A disabled run button arms nothing.
-  app.test_button.call({"invoke"});
+  app.home.test_button.call({"invoke"});
   EXPECT_FALSE(app.flows->countdown_armed());
 }
 
@@ -697,18 +711,19 @@ TEST_F(WindowPagesTest, EveryPageIsDrawnWithItsSectionsOpen) {
     const int drawn = pixels - test::count_colour(view, test::dominant_colour(view));
     EXPECT_GT(drawn, pixels / 20) << name << ": " << drawn << " of " << pixels;
   };
-  for (std::string_view title : kNotebookOrder) {
-    app.navigate(title);
+  for (Page page : kNotebookOrder) {
+    const std::string_view title = page_title(page);
+    app.navigate(page);
     pump_for(100);
     std::string name = "window_open_" + std::string(title);
     for (char& c : name) {
       if (c == ' ') c = '_';
     }
-    EXPECT_EQ(app.tabs.call({"select"}).text(), app.page_frames.at(std::string(title)).path());
-    for (const auto& [section, body] : app.sections) {
-      EXPECT_TRUE(app.disclosure_open(body)) << title << ": " << section;
+    EXPECT_EQ(app.shell.tabs.call({"select"}).text(), app.shell.page_frames.at(page).path());
+    for (const auto& [section, body] : app.disclosures.sections) {
+      EXPECT_TRUE(app.disclosures.disclosure_open(body)) << title << ": " << section;
     }
-    const Widget& canvas = app.page_canvases[*page_index(kNotebookOrder, title)];
+    const Widget& canvas = app.shell.page_canvases[page_index(kNotebookOrder, page)];
     EXPECT_EQ(tk.call({"winfo", "viewable", canvas}).to_int(), 1) << title;
     canvas.call({"yview", "moveto", 0});
     EXPECT_EQ(canvas.call({"yview"}).elements().at(0).to_double(), 0.0) << title;

@@ -48,9 +48,9 @@ class WindowUpdatesTest : public test::TkTest {
  protected:
   bool disabled(const Widget& w) { return w.call({"instate", "disabled"}).to_bool(); }
   std::string selected_page(const VarnApp& app) {
-    const std::string selected = app.tabs.call({"select"}).text();
-    for (const auto& [title, frame] : app.page_frames) {
-      if (frame.path() == selected) return title;
+    const std::string selected = app.shell.tabs.call({"select"}).text();
+    for (const auto& [page, frame] : app.shell.page_frames) {
+      if (frame.path() == selected) return std::string(page_title(page));
     }
     return "?";
   }
@@ -200,21 +200,22 @@ TEST_F(WindowUpdatesTest, ANewerReleaseIsRequiredInstalledWhileTheWindowAnswersA
 
   // The first automatic check finds the release: the run is stopped and refused, the Updates page
   // and its panel are shown, and Install is the one thing left to do.
-  ASSERT_TRUE(pump_until([&] { return !disabled(app.install_button); }, 20000))
-      << app.update_hint.get();
+  ASSERT_TRUE(pump_until([&] { return !disabled(app.updates.install_button); }, 20000))
+      << app.updates.update_hint.get();
   const std::string required = "Update required: Varnlo 1.19.23. Install and restart to continue.";
   pump_for(300);  // the next pass gates the run buttons
-  EXPECT_EQ(app.hint.get(), required);
-  EXPECT_EQ(app.update_hint.get(), required);
-  EXPECT_EQ(app.metric.get(), "0 clicks sent | STOPPED");
+  EXPECT_EQ(app.shell.hint.get(), required);
+  EXPECT_EQ(app.updates.update_hint.get(), required);
+  EXPECT_EQ(app.shell.metric.get(), "0 clicks sent | STOPPED");
   EXPECT_EQ(selected_page(app), "Updates");
-  EXPECT_TRUE(app.disclosure_open(app.update_panel));
-  for (const Widget* button : {&app.start_button, &app.test_button, &app.reopen_button}) {
+  EXPECT_TRUE(app.disclosures.disclosure_open(app.updates.update_panel));
+  for (const Widget* button :
+       {&app.shell.start_button, &app.home.test_button, &app.shell.reopen_button}) {
     EXPECT_TRUE(disabled(*button)) << button->path();
   }
-  EXPECT_TRUE(disabled(app.restart_button));
-  app.operations().arm("start", 0);
-  EXPECT_EQ(app.hint.get(), kUpdateBlockText);
+  EXPECT_TRUE(disabled(app.updates.restart_button));
+  app.arm(SetupAction::kStart, 0);
+  EXPECT_EQ(app.shell.hint.get(), kUpdateBlockText);
   EXPECT_FALSE(app.core.session->active);
   tk.update();
   test::write_png(test::screenshot(tk, app.root), "window_update_required");
@@ -231,35 +232,36 @@ TEST_F(WindowUpdatesTest, ANewerReleaseIsRequiredInstalledWhileTheWindowAnswersA
     if (ticking) app.timers.after(10, tick);
   };
   tick();
-  app.install_button.call({"invoke"});
+  app.updates.install_button.call({"invoke"});
   EXPECT_TRUE(app.update_busy());
-  EXPECT_EQ(app.hint.get(), kInstallingHint);
+  EXPECT_EQ(app.shell.hint.get(), kInstallingHint);
   // The close is refused while the install runs; the window stays.
   request_close(app);
-  EXPECT_EQ(app.hint.get(), "Update in progress. Wait before closing.");
+  EXPECT_EQ(app.shell.hint.get(), "Update in progress. Wait before closing.");
   EXPECT_EQ(tk.call({"winfo", "exists", "."}).to_int(), 1);
   for (Gate* gate : {&service->before, &service->after}) {
-    ASSERT_TRUE(pump_until([&] { return gate->reached(); }, 120000)) << app.update_hint.get();
+    ASSERT_TRUE(pump_until([&] { return gate->reached(); }, 120000))
+        << app.updates.update_hint.get();
     const int reached_at = ticks;
     EXPECT_TRUE(pump_until([&] { return ticks >= reached_at + 3; }, 60000)) << ticks;
     EXPECT_TRUE(app.update_busy());
-    EXPECT_TRUE(disabled(app.restart_button));
+    EXPECT_TRUE(disabled(app.updates.restart_button));
     gate->open();
   }
-  ASSERT_TRUE(pump_until([&] { return !disabled(app.restart_button); }, 60000))
-      << app.update_hint.get();
+  ASSERT_TRUE(pump_until([&] { return !disabled(app.updates.restart_button); }, 60000))
+      << app.updates.update_hint.get();
   ticking = false;
   EXPECT_NE(service->install_thread(), std::thread::id());
   EXPECT_NE(service->install_thread(), std::this_thread::get_id());
-  EXPECT_EQ(app.update_hint.get(), kInstalledUpdateHint);
-  EXPECT_EQ(app.hint.get(), kInstalledHint);
+  EXPECT_EQ(app.updates.update_hint.get(), kInstalledUpdateHint);
+  EXPECT_EQ(app.shell.hint.get(), kInstalledHint);
   EXPECT_FALSE(app.update_busy());
   const std::optional<fs::path> installed = installed_entry(kTarget, kRunning, ctx.data_root);
   ASSERT_TRUE(installed);
   EXPECT_EQ(fs::file_size(installed->parent_path() / "assets" / "filler.bin"), kFillerBytes);
 
   // Restart starts the installed program, then closes the window.
-  app.restart_button.call({"invoke"});
+  app.updates.restart_button.call({"invoke"});
   EXPECT_EQ(tk.call({"info", "commands", "."}).text(), "");  // the root is gone
   {
     std::lock_guard lock(started_mutex);
@@ -300,19 +302,20 @@ TEST_F(WindowUpdatesTest, AnInstallThatTricklesFailsWithTheTimeOutAndTheCloseWor
   VarnApp app(tk, &desktop, dir / "settings" / "Varnlo Settings.json",
               services([&] { return std::make_shared<ReleaseUpdateService>(ctx); }));
   test::show(tk, app.root);
-  ASSERT_TRUE(pump_until([&] { return !disabled(app.install_button); }, 20000))
-      << app.update_hint.get();
+  ASSERT_TRUE(pump_until([&] { return !disabled(app.updates.install_button); }, 20000))
+      << app.updates.update_hint.get();
 
-  app.install_button.call({"invoke"});
+  app.updates.install_button.call({"invoke"});
   const auto start = std::chrono::steady_clock::now();
   request_close(app);
-  EXPECT_EQ(app.hint.get(), "Update in progress. Wait before closing.");
+  EXPECT_EQ(app.shell.hint.get(), "Update in progress. Wait before closing.");
   // Bytes keep arriving within the read time-out; the floor ends the download after its window.
-  ASSERT_TRUE(pump_until([&] { return !app.update_busy(); }, 10000)) << app.update_hint.get();
+  ASSERT_TRUE(pump_until([&] { return !app.update_busy(); }, 10000))
+      << app.updates.update_hint.get();
   EXPECT_GE(std::chrono::steady_clock::now() - start, ctx.floor_window);
-  EXPECT_EQ(app.update_hint.get(), std::string(kUpdateFailedPrefix) +
-                                       "The update server did not answer in time." +
-                                       kUpdateFailedSuffix);
+  EXPECT_EQ(app.updates.update_hint.get(), std::string(kUpdateFailedPrefix) +
+                                               "The update server did not answer in time." +
+                                               kUpdateFailedSuffix);
   EXPECT_FALSE(installed_entry(kTarget, kRunning, ctx.data_root));
   tk.update();
   test::write_png(test::screenshot(tk, app.root), "window_update_timed_out");
@@ -328,38 +331,38 @@ TEST_F(WindowUpdatesTest, InstallWaitsForACheckAndTheCloseForAnInstall) {
   app.timers.cancel(app.check_timer);
   app.check_timer = 0;
   const Widget check =
-      Widget(tk, tk.call({"pack", "slaves", app.update_panel}).elements().at(2).text());
+      Widget(tk, tk.call({"pack", "slaves", app.updates.update_panel}).elements().at(2).text());
   ASSERT_EQ(check.cget("-text").text(), "Check for updates");
 
   // A check from the button finds a release: Install is enabled.
   check.call({"invoke"});
-  EXPECT_EQ(app.update_hint.get(), kCheckingText);
+  EXPECT_EQ(app.updates.update_hint.get(), kCheckingText);
   ASSERT_TRUE(service->check.wait_calls(1));
   service->check.answer([] { return std::optional<Json>(varn::testing::release(kNewer)); });
-  ASSERT_TRUE(pump_until([&] { return !disabled(app.install_button); }));
+  ASSERT_TRUE(pump_until([&] { return !disabled(app.updates.install_button); }));
 
   // A second check disables it while it runs; the same release found again enables it again.
   check.call({"invoke"});
-  EXPECT_TRUE(disabled(app.install_button));
+  EXPECT_TRUE(disabled(app.updates.install_button));
   ASSERT_TRUE(service->check.wait_calls(2));
-  app.install_button.call({"invoke"});  // disabled: nothing starts
+  app.updates.install_button.call({"invoke"});  // disabled: nothing starts
   pump_for(300);
-  EXPECT_TRUE(disabled(app.install_button));
+  EXPECT_TRUE(disabled(app.updates.install_button));
   EXPECT_FALSE(app.update_busy());
   service->check.answer([] { return std::optional<Json>(varn::testing::release(kNewer)); });
-  ASSERT_TRUE(pump_until([&] { return !disabled(app.install_button); }));
+  ASSERT_TRUE(pump_until([&] { return !disabled(app.updates.install_button); }));
 
   // While the install runs the close is refused and every timer stays; once it has failed, the
   // close ends the window.
-  app.install_button.call({"invoke"});
+  app.updates.install_button.call({"invoke"});
   ASSERT_TRUE(service->install.wait_calls(1));
   request_close(app);
-  EXPECT_EQ(app.hint.get(), "Update in progress. Wait before closing.");
+  EXPECT_EQ(app.shell.hint.get(), "Update in progress. Wait before closing.");
   EXPECT_EQ(tk.call({"winfo", "exists", "."}).to_int(), 1);
   EXPECT_NE(app.pending_update_timer(), 0u);
   service->install.answer([]() -> Json { throw OsError("Disk full."); });
   ASSERT_TRUE(pump_until([&] { return !app.update_busy(); }));
-  EXPECT_EQ(app.update_hint.get(),
+  EXPECT_EQ(app.updates.update_hint.get(),
             "Update failed: Disk full. Check Varnlo Update Backups if a backup was created.");
   request_close(app);
   EXPECT_EQ(tk.call({"info", "commands", "."}).text(), "");

@@ -97,7 +97,7 @@ class WindowWiringTest : public test::TkTest {
     return found;
   }
   void press_button(const std::string& page, const std::string& shown, std::size_t nth = 0) {
-    const std::vector<Widget> found = buttons(app->page(page), shown);
+    const std::vector<Widget> found = buttons(app->shell.page(page), shown);
     ASSERT_LT(nth, found.size()) << shown;
     found[nth].call({"invoke"});
     tk.update();
@@ -124,8 +124,8 @@ class WindowWiringTest : public test::TkTest {
   }
   // A pickup run on the game in front, started as the poll loop's shortcut starts it.
   void start_pickup_now() {
-    app->operations().start_pickup();
-    ASSERT_TRUE(app->core.session->active) << app->hint.get();
+    app->settings_ops->starts.start_pickup();
+    ASSERT_TRUE(app->core.session->active) << app->shell.hint.get();
   }
   // Until the poll loop has stepped the session with its first press held (the fake clock stands
   // still, so the 30 ms hold never ends by itself).
@@ -138,7 +138,8 @@ class WindowWiringTest : public test::TkTest {
     test::show(tk, app->root);
     app->navigate(page);
     pump_for(100);
-    app->page_canvases[*page_index(kNotebookOrder, page)].call({"yview", "moveto", at});
+    app->shell.page_canvases[page_index(kNotebookOrder, *page_named(page))].call(
+        {"yview", "moveto", at});
     pump_for(50);
     test::write_png(test::screenshot(tk, app->root), name);
   }
@@ -185,8 +186,8 @@ TEST_F(WindowWiringTest, RecordButtonsOpenOneRecordingThatFillsOnlyItsRow) {
   world.set_key(kCtrl, false);
   world.set_key(kAlt, false);
   EXPECT_FALSE(window.exists());
-  EXPECT_EQ(app->loop_shortcut.get(), "Ctrl+Alt+S");
-  EXPECT_EQ(app->shortcut_vars[0].get(), "Ctrl+Alt+S");  // unchanged: still its own
+  EXPECT_EQ(app->shortcuts.loop_shortcut.get(), "Ctrl+Alt+S");
+  EXPECT_EQ(app->shortcuts.shortcut_vars[0].get(), "Ctrl+Alt+S");  // unchanged: still its own
   EXPECT_FALSE(app->run_control->state.recording_shortcut);
   EXPECT_FALSE(std::filesystem::exists(file("Varnlo Settings.json")));  // nothing saved
 
@@ -198,47 +199,48 @@ TEST_F(WindowWiringTest, RecordButtonsOpenOneRecordingThatFillsOnlyItsRow) {
   tk.call({"uplevel", "#0", tk.call({"wm", "protocol", window, "WM_DELETE_WINDOW"})});
   tk.update();
   EXPECT_FALSE(window.exists());
-  EXPECT_EQ(app->chat_shortcut.get(), "");
+  EXPECT_EQ(app->shortcuts.chat_shortcut.get(), "");
   EXPECT_FALSE(app->run_control->state.recording_shortcut);
 }
 
 TEST_F(WindowWiringTest, ApplyPutsThePageInForceOrChangesNothing) {
-  const std::string summary = app->active_hotkeys.get();
+  const std::string summary = app->shortcuts.active_hotkeys.get();
   // A refusal: the loop row takes the start/stop shortcut.
-  app->loop_shortcut.set("Ctrl+Alt+S");
+  app->shortcuts.loop_shortcut.set("Ctrl+Alt+S");
   press_button("Shortcuts", "Apply & save shortcuts");
-  EXPECT_EQ(app->hint.get().rfind("Shortcuts unchanged: ", 0), 0u) << app->hint.get();
-  EXPECT_EQ(app->active_hotkeys.get(), summary);
+  EXPECT_EQ(app->shell.hint.get().rfind("Shortcuts unchanged: ", 0), 0u) << app->shell.hint.get();
+  EXPECT_EQ(app->shortcuts.active_hotkeys.get(), summary);
   EXPECT_FALSE(std::filesystem::exists(file("Varnlo Settings.json")));
 
   // Accepted: written, in force (the session's stop keys too), the rows rewritten canonically,
   // the summary and the loop button renewed.
-  app->loop_shortcut.set("ctrl + alt + k");
-  app->shortcut_vars[1].set("ctrl+shift+e");
+  app->shortcuts.loop_shortcut.set("ctrl + alt + k");
+  app->shortcuts.shortcut_vars[1].set("ctrl+shift+e");
   press_button("Shortcuts", "Apply & save shortcuts");
-  EXPECT_EQ(app->hint.get(), "Shortcuts saved. Release the keys, then focus the game.");
-  EXPECT_EQ(app->loop_shortcut.get(), "Ctrl+Alt+K");
-  EXPECT_EQ(app->shortcut_vars[1].get(), "Ctrl+Shift+E");
+  EXPECT_EQ(app->shell.hint.get(), "Shortcuts saved. Release the keys, then focus the game.");
+  EXPECT_EQ(app->shortcuts.loop_shortcut.get(), "Ctrl+Alt+K");
+  EXPECT_EQ(app->shortcuts.shortcut_vars[1].get(), "Ctrl+Shift+E");
   EXPECT_EQ(app->core.session->stop_keys, (std::vector<int>{17, 16, 'E'}));
   EXPECT_EQ(app->run_control->state.shortcuts.loop.label, "Ctrl+Alt+K");
-  EXPECT_EQ(app->active_hotkeys.get(),
+  EXPECT_EQ(app->shortcuts.active_hotkeys.get(),
             "Start / stop: Ctrl+Alt+S\nEmergency stop: Ctrl+Shift+E\nClose & reopen: Ctrl+Alt+R "
             "(game focused; no countdown)\nRelisting loop / stop: Ctrl+Alt+K (game focused; 5s "
             "countdown)");
-  EXPECT_EQ(text(app->loop_start_button), "Start relisting loop (5s) · Ctrl+Alt+K");
+  EXPECT_EQ(text(app->home.loop_start_button), "Start relisting loop (5s) · Ctrl+Alt+K");
   EXPECT_TRUE(std::filesystem::exists(file("Varnlo Settings.json")));
 
   // The pickup and chat saves write their files; a chat shortcut adds the fifth summary line.
-  app->pickup_rate.set("7.5");
+  app->shortcuts.pickup_rate.set("7.5");
   press_button("Shortcuts", "Save pickup settings");
   EXPECT_EQ(read("Varnlo Pickup.json").at("rate"), 7.5);
-  app->chat_shortcut.set("alt+c");
-  app->chat_interval.set("6");
+  app->shortcuts.chat_shortcut.set("alt+c");
+  app->shortcuts.chat_interval.set("6");
   press_button("Shortcuts", "Save chat settings");
-  EXPECT_EQ(app->hint.get(),
+  EXPECT_EQ(app->shell.hint.get(),
             "Chat settings saved. Close chat, focus the game, then press your toggle.");
-  EXPECT_EQ(app->chat_interval.get(), "6.0");
-  EXPECT_EQ(app->active_hotkeys.get().substr(app->active_hotkeys.get().rfind('\n') + 1),
+  EXPECT_EQ(app->shortcuts.chat_interval.get(), "6.0");
+  EXPECT_EQ(app->shortcuts.active_hotkeys.get().substr(
+                app->shortcuts.active_hotkeys.get().rfind('\n') + 1),
             "Chat repeat / stop: Alt+C");
   shoot("Shortcuts", "window_shortcuts_saved", 0);
 }
@@ -247,7 +249,7 @@ TEST_F(WindowWiringTest, ThePickupShortcutStartsPickupThroughThePollLoop) {
   pump_for(100);  // the poll loop sees every key up once
   world.set_key(kAlt, true);
   world.set_key('B', true);
-  ASSERT_TRUE(pump_until([&] { return app->core.session->active; })) << app->hint.get();
+  ASSERT_TRUE(pump_until([&] { return app->core.session->active; })) << app->shell.hint.get();
   EXPECT_TRUE(app->core.session->pickup_mode);
   EXPECT_EQ(journal().back().at("event"), "pickup_start");
   world.set_key(kAlt, false);
@@ -257,16 +259,16 @@ TEST_F(WindowWiringTest, ThePickupShortcutStartsPickupThroughThePollLoop) {
 // --- Pacing and the debounced save --------------------------------------------------------------
 
 TEST_F(WindowWiringTest, SavePacingSettingsWritesThePageOrSaysWhyNot) {
-  app->break_vars.at("click_min").set("12.5");
+  app->pacing.break_vars.at("click_min").set("12.5");
   press_button("Pacing", "Save pacing settings");
-  EXPECT_EQ(app->break_hint.get(),
+  EXPECT_EQ(app->pacing.break_hint.get(),
             "Not saved: Use whole numbers for break counts/durations and numbers for speeds.");
   EXPECT_FALSE(std::filesystem::exists(file("Varnlo Breaks.json")));
 
-  app->break_vars.at("click_min").set("4000");
-  app->break_enabled.set(true);
+  app->pacing.break_vars.at("click_min").set("4000");
+  app->pacing.break_enabled.set(true);
   press_button("Pacing", "Save pacing settings");
-  EXPECT_EQ(app->break_hint.get(),
+  EXPECT_EQ(app->pacing.break_hint.get(),
             "Pacing settings saved. They will be used next time you press Start.");
   EXPECT_EQ(setting("Varnlo Breaks.json", "click_min"), 4000);
   EXPECT_EQ(setting("Varnlo Breaks.json", "enabled"), true);
@@ -279,9 +281,9 @@ TEST_F(WindowWiringTest, TwoWritesThreeHundredMillisecondsApartGiveOneSave) {
   EXPECT_FALSE(std::filesystem::exists(installation));  // construction wrote nothing
   pump_for(100);  // the first layout and mapping are done before the timed part
   const auto first_write = std::chrono::steady_clock::now();
-  app->rate.set("5");
+  app->home.rate.set("5");
   pump_for(300);
-  app->store_name.set("Varn Shop");
+  app->name.store_name.set("Varn Shop");
   // Real timers: a loop that stalled past the 500 ms would rightly have saved already.
   ASSERT_LT(std::chrono::steady_clock::now() - first_write, std::chrono::milliseconds(450))
       << "the event loop stalled; the two writes were not 300 ms apart";
@@ -307,10 +309,10 @@ TEST_F(WindowWiringTest, TwoWritesThreeHundredMillisecondsApartGiveOneSave) {
 // --- The close ----------------------------------------------------------------------------------
 
 TEST_F(WindowWiringTest, CloseIsRefusedWhileAnUpdateInstallsWithNothingSaved) {
-  app->rate.set("4");
+  app->home.rate.set("4");
   app->core.state.update_busy = true;
   request_close();
-  EXPECT_EQ(app->hint.get(), "Update in progress. Wait before closing.");
+  EXPECT_EQ(app->shell.hint.get(), "Update in progress. Wait before closing.");
   EXPECT_TRUE(root_exists());
   EXPECT_TRUE(app->settings_ops->saver.pending());
   EXPECT_FALSE(std::filesystem::exists(file("Varnlo Preferences.json")));
@@ -322,7 +324,7 @@ TEST_F(WindowWiringTest, CloseIsRefusedWhileAnUpdateInstallsWithNothingSaved) {
 TEST_F(WindowWiringTest, CloseRecordsAndQueuesTheStopBeforeTheReporterCloses) {
   start_pickup_now();
   until_z_held();
-  app->rate.set("4");  // a pending save: the close saves at once
+  app->home.rate.set("4");  // a pending save: the close saves at once
   log->at_close = [this] {
     return std::string("health ") + (app->core.health->state().closed.is_set() ? "closed" : "open");
   };
@@ -344,7 +346,7 @@ TEST_F(WindowWiringTest, CloseRecordsAndQueuesTheStopBeforeTheReporterCloses) {
 }
 
 TEST_F(WindowWiringTest, ClosingDuringACountdownCancelsIt) {
-  app->capture_button.call({"invoke"});
+  app->home.capture_button.call({"invoke"});
   ASSERT_TRUE(app->flows->countdown_armed());
   request_close();
   EXPECT_FALSE(app->flows->countdown_armed());
@@ -387,7 +389,7 @@ TEST_F(WindowWiringTest, TheMonitorIsHookedAndStartedAtTheEndOfConstruction) {
 TEST_F(WindowWiringTest, AThrowingCallbackDuringACountdownStopsEverythingAndTellsWhy) {
   // A countdown armed, and a pickup run holding Z and the timer period under it (the starts
   // refuse during a countdown: the session's own start stands in).
-  app->capture_button.call({"invoke"});
+  app->home.capture_button.call({"invoke"});
   ASSERT_TRUE(app->flows->countdown_armed());
   app->core.session->start_pickup(game.target(), Json(6.0));
   until_z_held();
@@ -407,7 +409,7 @@ TEST_F(WindowWiringTest, AThrowingCallbackDuringACountdownStopsEverythingAndTell
   EXPECT_EQ(chain, (Lines{"timer: boom"}));
   EXPECT_EQ(seen_at_chain, "stopped, recorded");
   EXPECT_FALSE(app->flows->countdown_armed());
-  EXPECT_EQ(app->hint.get(), kApplicationErrorHint);
+  EXPECT_EQ(app->shell.hint.get(), kApplicationErrorHint);
   EXPECT_FALSE(world.key_down(kZ));
   EXPECT_EQ(world.timer_requests(1), 0);
   EXPECT_EQ(last_stop_reason(), "Application error: stopped.");
@@ -415,13 +417,13 @@ TEST_F(WindowWiringTest, AThrowingCallbackDuringACountdownStopsEverythingAndTell
 
 TEST_F(WindowWiringTest, AFailingApplicationErrorHookStillPassesTheErrorOn) {
   // Every write of the status line fails in Tcl, so the flows' hook raises.
-  tk.call({"trace", "add", "variable", app->hint.name(), "write", "error"});
+  tk.call({"trace", "add", "variable", app->shell.hint.name(), "write", "error"});
   app->timers.after(0, [] { throw std::runtime_error("boom"); });
   ASSERT_TRUE(pump_until([&] { return !chain.empty(); }));
   EXPECT_EQ(chain, (Lines{"timer: boom"}));
   EXPECT_NE(app->core.health->state().failure.load(), FailureClass::kNone);
   EXPECT_EQ(app->core.session->reason, kApplicationErrorReason);
-  tk.call({"trace", "remove", "variable", app->hint.name(), "write", "error"});
+  tk.call({"trace", "remove", "variable", app->shell.hint.name(), "write", "error"});
 }
 
 }  // namespace

@@ -115,8 +115,8 @@ class FakeSetup final : public ui::SetupServices {
     ++starts;
     if (on_start) on_start();
   }
-  void arm(std::string_view action, int countdown_seconds) override {
-    arms.push_back({std::string(action), countdown_seconds});
+  void arm(ui::SetupAction action, int countdown_seconds) override {
+    arms.push_back({std::string(ui::setup_action_text(action)), countdown_seconds});
   }
 };
 

@@ -1,0 +1,137 @@
+// The window's shell: the padded box every widget of the window lives in, the header band with
+// the emblem, the status card (status line, counter line and the three capture badges), the
+// scrollable sidebar with one button per page, the tab-less notebook with six scrollable pages,
+// Ctrl+1..6, and (built after the pages) the footer with the run buttons. It also lays the pages
+// out: texts wrapped to the page width, the wheel and Tab release scrolling the page that holds
+// the widget, the accessibility pass.
+//
+//   Shell shell(tk, tk.root());                          // after the look, before the pages
+//   tk::Widget pacing = shell.page(Page::kPacing);       // the content frame a page fills
+//   shell.build_footer(arm, [&] { run_control.stop(); });
+//   shell.navigate(Page::kPacing);
+//
+// Pages are canvases that scroll one padded content frame; a change of the frame's size re-wraps
+// its texts to the page width (layout_page) and renews its scroll region. Everything runs on the
+// thread that owns the interpreter; the shell must outlive every callback its widgets hold, so its
+// destructor destroys them and drops its root bindings.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/tk/interp.h"
+#include "ui/tk/photo.h"
+#include "ui/tk/variable.h"
+#include "ui/tk/widget.h"
+#include "ui/window/controls.h"
+#include "ui/window/pages.h"
+#include "ui/window/registry.h"
+#include "ui/window/text_layout.h"
+
+namespace varn::ui {
+
+// The wrap length every themed label gets from the accessibility pass.
+inline constexpr int kLabelWrapLength = 530;
+inline constexpr const char* kFooterNote =
+    "Close & reopen releases the varn; it does not restore item listings or prices.";
+
+class Shell {
+ public:
+  // Builds everything but the footer into `root`. Errors of Tk pass on; what was built is
+  // destroyed again.
+  Shell(tk::Interp& tk, const tk::Widget& root);
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+  ~Shell();
+
+  // Destroys every widget of the window and drops the shell's root bindings; nothing of the
+  // shell or the pages is called afterwards. The destructor does it too.
+  void destroy() noexcept;
+
+  // The footer, packed at the bottom of the box: "Start session (5s)" and "Close & reopen (5s)"
+  // arm their actions through `arm`; "Stop session / cancel" runs `stop`.
+  void build_footer(const ArmControl& arm, std::function<void()> stop);
+
+  // --- Navigation ---
+
+  // Shows `page` and marks its sidebar button; kBreak, so a key binding that returns it ends
+  // Tk's handling of the key.
+  tk::EventFlow navigate(Page page);
+  // The same for a page title; std::out_of_range for a text that is no page title, before
+  // anything changes.
+  tk::EventFlow navigate(std::string_view title);
+  // The content frame of the page, which the page's widgets go into.
+  const tk::Widget& page(Page page) const { return page_contents.at(page); }
+  // The same for a page title; std::out_of_range for a text that is no page title.
+  const tk::Widget& page(std::string_view title) const;
+
+  // --- Layout, scrolling and accessibility ---
+
+  // Fits the page whose content frame is `content` to its viewport `canvas`: every themed label
+  // wraps at the page width, button and check-button texts are broken into lines, and the
+  // scroll region becomes the bounding box of the canvas's items. Nothing while the canvas is
+  // narrower than 100 pixels.
+  void layout_page(const tk::Widget& content, const tk::Widget& canvas);
+  // Sets the sidebar shell's width from the widest navigation button.
+  void fit_sidebar();
+  // The font description a widget's text is measured in: its own -font option where it has one
+  // (even when empty), else the font its style (or class) resolves to; TkDefaultFont for an empty
+  // description. A description, not a font object: measuring with it creates no named font.
+  std::string widget_font(const tk::Widget& widget);
+  // The pixel width of `text` in the font `description`.
+  int measure_text(std::string_view description, std::string_view text);
+  // The page canvas or the sidebar canvas that is `path` or holds it; nullopt for a widget
+  // outside both (the header, the status card, the footer, another toplevel).
+  std::optional<tk::Widget> page_canvas_for(std::string_view path) const;
+  // The wheel handler: scrolls the canvas holding the event's widget, kBreak when it did.
+  tk::EventFlow scroll_page(const tk::Event& event);
+  // The Tab-release handler: scrolls the canvas holding the focused widget until it is in view.
+  void reveal_focus();
+  // Every themed label under the root at 530, the sidebar fitted, the wheel and Tab release bound
+  // on the root.
+  void initialize_accessibility();
+
+  tk::Interp& tk;
+  tk::Widget root;
+
+  // The status card's lines.
+  tk::StringVar hint;
+  tk::StringVar metric;
+  Registry<tk::Widget> capture_badges;  // "permit", "name", "retry"
+
+  tk::Widget box{tk, ""};
+  tk::Widget workspace{tk, ""};
+  tk::Widget sidebar_shell{tk, ""};
+  tk::Widget sidebar_canvas{tk, ""};
+  tk::Widget sidebar_content{tk, ""};
+  std::string sidebar_item;  // the canvas item that shows sidebar_content
+  tk::Widget tabs{tk, ""};
+  Registry<tk::Widget, Page> page_frames;    // notebook order: the notebook's pages
+  Registry<tk::Widget, Page> page_contents;  // notebook order: the content frames
+  std::vector<tk::Widget> page_canvases;     // notebook order
+  Registry<tk::Widget, Page> nav_buttons;    // sidebar order
+  Registry<tk::Photo, Page> nav_icons;       // notebook order; keeps the images alive
+
+  // The footer; empty paths until build_footer.
+  tk::Widget footer{tk, ""};
+  tk::Widget start_button{tk, ""};
+  tk::Widget reopen_button{tk, ""};
+  tk::Widget stop_button{tk, ""};
+
+ private:
+  void build();
+  tk::Widget tab_page(Page page);
+  void visit_for_layout(const tk::Widget& widget, int width);
+  void set_label_wrap(const tk::Widget& widget, int wrap_length);
+
+  // The layout state of every button and check button a layout has visited, by path.
+  std::unordered_map<std::string, WrappedText> wrap_states_;
+  // Whether widgets of a class have a -font option (asked once per class).
+  std::unordered_map<std::string, bool> font_option_;
+};
+
+}  // namespace varn::ui

@@ -1,0 +1,162 @@
+// The shell's layout of the pages: wrapping, fonts and their measures, the sidebar's width, the
+// wheel and Tab-release scrolling, and the accessibility pass.
+#include <string>
+#include <vector>
+
+#include "ui/tk/tcl_error.h"
+#include "ui/window/scroll_steps.h"
+#include "ui/window/shell.h"
+#include "ui/window/window_geometry.h"
+
+namespace varn::ui {
+
+namespace {
+
+using tk::EventFlow;
+using tk::Widget;
+
+// The path of the widget that holds `path` ("." holds ".a", ".a" holds ".a.b"); nullopt for the
+// root or a text that is no widget path.
+std::optional<std::string_view> parent_path(std::string_view path) {
+  if (path.size() < 2 || path.front() != '.') return std::nullopt;
+  const std::size_t dot = path.rfind('.');
+  return dot == 0 ? std::string_view(".") : path.substr(0, dot);
+}
+
+}  // namespace
+
+// --- Layout -----------------------------------------------------------------------------------
+
+void Shell::layout_page(const Widget& content, const Widget& canvas) {
+  const int canvas_width = static_cast<int>(tk.call({"winfo", "width", canvas}).to_int());
+  const std::optional<int> width = page_width(canvas_width);
+  if (!width) return;
+  visit_for_layout(content, *width);
+  canvas.configure({{"-scrollregion", canvas.call({"bbox", "all"})}});
+}
+
+void Shell::set_label_wrap(const Widget& widget, int wrap_length) {
+  // Setting the same length again would still make Tk recompute the label's geometry.
+  if (widget.cget("-wraplength").text() != std::to_string(wrap_length)) {
+    widget.configure({{"-wraplength", wrap_length}});
+  }
+}
+
+void Shell::visit_for_layout(const Widget& widget, int width) {
+  const std::string kind = tk.call({"winfo", "class", widget}).text();
+  if (kind == "TLabel") {
+    set_label_wrap(widget, width);
+  } else if (kind == "TButton" || kind == "TCheckbutton") {
+    const std::string shown = widget.cget("-text").text();
+    const std::string font = widget_font(widget);
+    const int limit = wrap_limit(width, kind == "TCheckbutton");
+    const std::string& wrapped = wrap_states_[widget.path()].layout(
+        shown, limit, [&](std::string_view text) { return measure_text(font, text); });
+    if (wrapped != shown) widget.configure({{"-text", wrapped}});
+  }
+  for (const std::string& child : tk.call({"winfo", "children", widget}).texts()) {
+    visit_for_layout(Widget(tk, child), width);
+  }
+}
+
+std::string Shell::widget_font(const Widget& widget) {
+  const std::string kind = tk.call({"winfo", "class", widget}).text();
+  auto known = font_option_.find(kind);
+  if (known == font_option_.end()) {
+    bool has_font = true;
+    try {
+      widget.call({"configure", "-font"});
+    } catch (const tk::TclError&) {
+      has_font = false;
+    }
+    known = font_option_.emplace(kind, has_font).first;
+  }
+  std::string description;
+  if (known->second) {
+    description = widget.cget("-font").text();
+  } else {
+    std::string style;
+    try {
+      style = widget.cget("-style").text();
+    } catch (const tk::TclError&) {
+      // A classic Tk widget has no style: its class names the style lookup.
+    }
+    if (style.empty()) style = kind;
+    description = tk.call({"ttk::style", "lookup", style, "-font"}).text();
+  }
+  return description.empty() ? "TkDefaultFont" : description;
+}
+
+int Shell::measure_text(std::string_view description, std::string_view text) {
+  return static_cast<int>(tk.call({"font", "measure", description, text}).to_int());
+}
+
+void Shell::fit_sidebar() {
+  tk.update_idletasks();
+  std::vector<int> needs;
+  for (const auto& [page, button] : nav_buttons) {
+    const int requested = static_cast<int>(tk.call({"winfo", "reqwidth", button}).to_int());
+    const int text_width = measure_text(widget_font(button), button.cget("-text").text());
+    needs.push_back(nav_button_need(requested, text_width));
+  }
+  sidebar_shell.configure({{"-width", sidebar_shell_width(needs)}});
+}
+
+// --- Scrolling --------------------------------------------------------------------------------
+
+std::optional<Widget> Shell::page_canvas_for(std::string_view path) const {
+  std::optional<std::string_view> at = path;
+  while (at) {
+    for (const Widget& canvas : page_canvases) {
+      if (canvas.path() == *at) return canvas;
+    }
+    if (!sidebar_canvas.path().empty() && sidebar_canvas.path() == *at) return sidebar_canvas;
+    at = parent_path(*at);
+  }
+  return std::nullopt;
+}
+
+EventFlow Shell::scroll_page(const tk::Event& event) {
+  const std::optional<Widget> canvas = page_canvas_for(event.widget);
+  const std::optional<int> units = wheel_units(event.delta);
+  if (!canvas || !units) return EventFlow::kContinue;
+  canvas->call({"yview", "scroll", *units, "units"});
+  return EventFlow::kBreak;
+}
+
+void Shell::reveal_focus() {
+  const std::string focused = tk.call({"focus"}).text();
+  if (focused.empty()) return;
+  const std::optional<Widget> canvas = page_canvas_for(focused);
+  if (!canvas) return;
+  const std::string kind = tk.call({"winfo", "class", focused}).text();
+  if (kind == "Canvas" || kind == "Frame" || kind == "TFrame") return;
+  const auto number = [this](std::initializer_list<tk::Word> words) {
+    return static_cast<int>(tk.call(words).to_int());
+  };
+  const int top = number({"winfo", "rooty", focused}) - number({"winfo", "rooty", *canvas});
+  const int units =
+      reveal_units(top, number({"winfo", "height", focused}), number({"winfo", "height", *canvas}));
+  if (units != 0) canvas->call({"yview", "scroll", units, "units"});
+}
+
+void Shell::initialize_accessibility() {
+  std::vector<std::string> pending{root.path()};
+  while (!pending.empty()) {
+    const Widget widget(tk, pending.back());
+    pending.pop_back();
+    if (tk.call({"winfo", "class", widget}).text() == "TLabel") {
+      set_label_wrap(widget, kLabelWrapLength);
+    }
+    std::vector<std::string> children = tk.call({"winfo", "children", widget}).texts();
+    pending.insert(pending.end(), children.rbegin(), children.rend());
+  }
+  fit_sidebar();
+  tk.bind_wheel(root.path(), [this](const tk::Event& e) { return scroll_page(e); });
+  tk.bind(root.path(), "<KeyRelease-Tab>", [this](const tk::Event&) {
+    reveal_focus();
+    return EventFlow::kContinue;
+  });
+}
+
+}  // namespace varn::ui
