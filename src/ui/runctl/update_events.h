@@ -2,8 +2,9 @@
 // first-out queue without bound that any thread may put into and only the user-interface thread
 // takes from, never waiting.
 //
-//   events.put({"checked", manifest});        // a worker thread
-//   while (auto event = events.take()) ...     // the update pump, on the UI thread
+//   events.put({"checked", manifest});   // a worker thread
+//   // The update pump, on the UI thread:
+//   while (std::optional<UpdateEvent> event = events.take()) handle(*event);
 #pragma once
 
 #include <deque>
