@@ -1,6 +1,7 @@
 // Unicode full case folding and full lower-casing without a locale, for package member names.
 //
-//   std::u32string folded = case_fold_full(U"Varnlo/STRASSE.dll");   // also "varnlo/straße.dll"'s
+//   std::u32string folded = case_fold_full(U"Varnlo/STRASSE.dll");
+//   // folded == case_fold_full(U"varnlo/straße.dll"): "ß" folds to "ss"
 //   std::u32string lower = lower_full(U"KEY.PP\u212A");   // U"key.ppk": the Kelvin sign gives "k"
 #pragma once
 

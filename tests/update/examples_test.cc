@@ -35,7 +35,8 @@ namespace {
 
 [[maybe_unused]] void case_fold_example() {
   // example: update/case_fold.h
-  std::u32string folded = case_fold_full(U"Varnlo/STRASSE.dll");   // also "varnlo/straße.dll"'s
+  std::u32string folded = case_fold_full(U"Varnlo/STRASSE.dll");
+  // folded == case_fold_full(U"varnlo/straße.dll"): "ß" folds to "ss"
   std::u32string lower = lower_full(U"KEY.PP\u212A");   // U"key.ppk": the Kelvin sign gives "k"
   // end example
 }
