@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -147,17 +148,19 @@ int run_normal_start(StartupEnv& env) {
   }
   if (env.on_window_built) env.on_window_built(*window);
   tk.main_loop();
-  // The window (and with it the jobs) outlives the loop until the install worker has finished:
-  // the close was refused while it ran, so this wait is short.
-  ui::UpdateJobs& jobs = window->update_jobs();
-  jobs.join();
-  if (jobs.check_running()) {
-    // A check worker is detached and may still be inside libcurl or OpenSSL; the ordinary exit
-    // would tear those libraries (and this process's static objects) down under it. Everything
-    // the program must keep was written by the window's close. _Exit rather than quick_exit:
-    // the same end here (no at_quick_exit handler is registered), and the Windows runtime has it.
+  // The end of the program's threads, in one place. The window goes first: its update jobs join
+  // an install still writing files (the close was refused while one ran, so none is long) and
+  // its health monitor joins the watchdog, which the close has told to stop.
+  window.reset();
+  if (end_program_threads() == ThreadsAtExit::kAbandonedRunning) {
+    // An update check or a diagnostics post is still on the network. The ordinary exit would
+    // run the exit-time destructors (libcurl's and OpenSSL's among them) under it, and it has
+    // nothing to save: the window's close wrote everything the program keeps. _Exit rather than
+    // quick_exit: the same end here (no at_quick_exit handler is registered), and the Windows
+    // runtime has it.
     std::cout.flush();
     std::cerr.flush();
+    std::fflush(nullptr);
     std::_Exit(0);
   }
   return 0;

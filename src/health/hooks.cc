@@ -253,10 +253,9 @@ void HealthMonitor::install_hooks(UiErrorSlot window, std::function<void()> on_u
 }
 
 HealthMonitor::~HealthMonitor() {
-  if (watchdog_ended_) {
+  if (watchdog_.started()) {
     state_.closed.set();
-    while (!watchdog_ended_->wait_for(1.0)) {
-    }
+    watchdog_.join();
   }
   for (const HookRecord& hook : hooks_) hook.restore();
   hook_target_->store(nullptr);

@@ -41,6 +41,7 @@
 #include "health/event_flag.h"
 #include "health/hooks.h"
 #include "health/metrics.h"
+#include "health/process_info.h"
 #include "health/published.h"
 #include "health/record.h"
 
@@ -177,8 +178,8 @@ class HealthMonitor {
   void replay();
 
   // ---- Watchdog ---------------------------------------------------------------------------
-  // Starts the watchdog thread (run) and returns at once; the thread is detached and never
-  // joined (it does not keep the process alive at exit). Once per monitor.
+  // Starts the watchdog thread (run) and returns at once. close does not wait for it; the
+  // monitor's end does, for at most the step under way. Once per monitor.
   void start();
   // The thread's body: until `closed` is set, wait up to one step period for it, then tick,
   // discarding every error tick raises.
@@ -243,9 +244,9 @@ class HealthMonitor {
   std::set<std::string> replayed_;
 
   std::vector<HookRecord> hooks_;  // the UI thread's
-  // Set by the watchdog thread as its last step; shared, so the thread never touches freed
-  // memory. Null until start.
-  std::shared_ptr<EventFlag> watchdog_ended_;
+  // The watchdog thread; never started until start. It uses this monitor, so the monitor's end
+  // joins it (after setting `closed`, which ends it at once or after the step under way).
+  ProgramThread watchdog_;
   // What the installed hooks reach: this monitor until it is destroyed, then nothing.
   std::shared_ptr<std::atomic<HealthMonitor*>> hook_target_;
 };

@@ -1,54 +1,82 @@
-// Facts about this program's own process that the health monitor reports: its process id and
-// the number of its live threads.
+// Facts about this program's own process that the health monitor reports (its process id and the
+// number of its live threads), and the one owner of every thread the program starts.
 //
-//   ProgramThread worker = start_program_thread([] { ... });  // counted while its body runs
-//   worker.detach();
+//   ProgramThread install = start_program_thread(AtExit::kJoin, [] { /* writes files */ });
+//   start_program_thread(AtExit::kAbandon, [] { /* only talks to the network */ });
 //   live_program_threads();  // 1 (the main thread) + the started threads still running
+//   install.join();
 //
 //   {
-//     SuppressedThreadStarts quiet;        // the hidden render check: no thread may run
-//     start_program_thread([] { ... });    // starts nothing; the handle acts as never started
-//   }                                      // thread starts work again
+//     SuppressedThreadStarts quiet;                // the hidden render check: no thread may run
+//     start_program_thread(AtExit::kJoin, [] {});  // starts nothing; the handle reads as ended
+//   }                                              // thread starts work again
 //
-// The thread count is the program's own view, not the operating system's: threads that system
+//   // After the main loop, once the owners of joined threads have told them to stop (the
+//   // streams are flushed before the _Exit):
+//   if (end_program_threads() == ThreadsAtExit::kAbandonedRunning) std::_Exit(0);
+//
+// Every thread of the program starts here: nothing else constructs or detaches a std::thread
+// (a test of the build checks the sources for it). A thread counts as live from its start until
+// its last instruction, after its body and everything the body captured have been destroyed.
+// The count is the program's own view, not the operating system's: threads that system
 // libraries start behind the program's back are not counted, so a leak of our own threads shows
 // as a growing number and nothing else does.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <thread>
-#include <utility>
+#include <memory>
 
 namespace varn {
 
+// How the end of the process treats a program thread, said once, when it starts.
+enum class AtExit {
+  // The process ends only after it: its owner joins it (it writes files, or it uses its owner's
+  // memory), and the end of the process waits for any that is left.
+  kJoin,
+  // Network only, nothing of its own to save: the end of the process never waits for it. An end
+  // that finds one still running leaves with _Exit, so no exit-time destructor of a library runs
+  // under it; one that has ended is joined like any other.
+  kAbandon,
+};
+
+namespace detail {
+struct ProgramThreadRecord;
+}
+
 // The handle of a thread that start_program_thread started, or of one that it did not start
-// because starts were suppressed: such a handle behaves as a thread that is never started
-// (joinable() is false, join() and detach() do nothing), so code that stops its threads neither
-// blocks nor throws.
+// because starts were suppressed: such a handle behaves as a thread that has already ended, so
+// code that stops its threads neither blocks nor throws. Movable, not copyable.
 class ProgramThread {
  public:
   ProgramThread() = default;
-  explicit ProgramThread(std::thread thread) : thread_(std::move(thread)) {}
+  explicit ProgramThread(std::shared_ptr<detail::ProgramThreadRecord> record)
+      : record_(std::move(record)) {}
+  ProgramThread(ProgramThread&&) noexcept = default;
+  // Joins the thread this handle held first (a kJoin one).
+  ProgramThread& operator=(ProgramThread&& other) noexcept;
+  // Joins a kJoin thread that nobody joined.
+  ~ProgramThread();
 
-  bool joinable() const noexcept { return thread_.joinable(); }
-  void join() {
-    if (thread_.joinable()) thread_.join();
-  }
-  void detach() {
-    if (thread_.joinable()) thread_.detach();
-  }
+  // Whether a thread was started (false while starts were suppressed).
+  bool started() const noexcept { return record_ != nullptr; }
+  // Whether its body, or the destruction of what the body captured, may still run.
+  bool running() const noexcept;
+  // Waits until a kJoin thread has ended. An abandoned or never-started thread is never waited
+  // for: the call returns at once.
+  void join();
 
  private:
-  std::thread thread_;
+  std::shared_ptr<detail::ProgramThreadRecord> record_;
 };
 
-// Starts `body` on a new thread that counts as live from this call until `body` returns (or
-// throws). An exception that leaves `body` goes to the thread error handler (health/hooks.h)
-// with the chain it was raised at, and the thread ends normally. The caller joins or detaches
-// the returned thread as it would any std::thread. While starts are suppressed it starts
-// nothing, drops `body` unrun and returns a never-started handle.
-ProgramThread start_program_thread(std::function<void()> body);
+// Starts `body` on a new thread that counts as live from this call until `body` has returned
+// (or thrown) and has been destroyed with everything it captured. An exception that leaves
+// `body` goes to the thread error handler (health/hooks.h) with the chain it was raised at, and
+// the thread ends normally. While starts are suppressed it starts nothing, drops `body` unrun
+// and returns a never-started handle. Throws std::system_error when the system refuses a thread.
+// Threads that ended earlier are joined here first, so ended threads never pile up.
+ProgramThread start_program_thread(AtExit at_exit, std::function<void()> body);
 
 // The one gate of thread starts. While an object of this class lives, start_program_thread
 // starts no thread; its end restores the starts as they were (nested scopes nest). Made and ended
@@ -61,7 +89,18 @@ class SuppressedThreadStarts {
   SuppressedThreadStarts& operator=(const SuppressedThreadStarts&) = delete;
 };
 
-// The main thread plus every thread of start_program_thread whose body has not ended.
+enum class ThreadsAtExit {
+  kAllEnded,          // every program thread has ended and is joined: return from main
+  kAbandonedRunning,  // an abandoned thread still runs: leave with _Exit
+};
+
+// The end of the program's threads, on the main thread after the main loop, once every owner of
+// a kJoin thread has told it to stop: waits for every kJoin thread, joins every abandoned thread
+// that has ended and tells whether one still runs.
+ThreadsAtExit end_program_threads();
+
+// The main thread plus every thread of start_program_thread that has not reached its last
+// instruction.
 std::int64_t live_program_threads();
 
 // This process's id as the operating system knows it.

@@ -63,7 +63,8 @@ DiagnosticReporter::DiagnosticReporter(std::string installation, Transport trans
     : shared_(std::make_shared<Shared>(std::move(installation), std::move(transport),
                                        std::move(options))) {
   if (shared_->options.start_worker) {
-    start_program_thread([shared = shared_] { worker(shared); }).detach();
+    // Abandoned at the process's end: it only posts, and has nothing of its own to save.
+    start_program_thread(AtExit::kAbandon, [shared = shared_] { worker(shared); });
   }
 }
 

@@ -4,12 +4,13 @@
 //
 //   DiagnosticReporter reporter(installation_id, transport, {.version = build::VERSION});
 //   reporter.submit_for(event);   // true: queued; false: closed, or full (dropped + 1)
-//   reporter.queue_stats();          // {queued, dropped}, for the health monitor's snapshots
+//   QueueStats stats = reporter.queue_stats();   // {depth, dropped}: the monitor's snapshots
 //   reporter.close();             // queue emptied, sender ends; again: nothing more
 //
-// One sender thread, started by the constructor and never joined, takes the events out in
-// order and posts each through the transport, at most 3 tries 10 s apart; a permission or value
-// error ends an event at once. No failure of a post reaches a caller, the user or a log.
+// One sender thread, started by the constructor, takes the events out in order and posts each
+// through the transport, at most 3 tries 10 s apart; a permission or value error ends an event at
+// once. No failure of a post reaches a caller, the user or a log. Nothing waits for the sender: the
+// end of the process abandons it (it only posts, and has nothing of its own to save).
 #pragma once
 
 #include <atomic>

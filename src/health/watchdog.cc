@@ -26,17 +26,9 @@ bool known_value(const Json& metrics, std::string_view key) {
 }  // namespace
 
 void HealthMonitor::start() {
-  // The thread is abandoned wherever it is at exit: the application keeps its monitor alive.
-  auto ended = std::make_shared<EventFlag>();
-  ProgramThread thread = start_program_thread([this, ended] {
-    run();
-    ended->set();
-  });
-  // While thread starts are suppressed nothing runs, and nothing will ever set `ended`: only a
-  // thread that really started is waited for at the monitor's end.
-  if (!thread.joinable()) return;
-  thread.detach();
-  watchdog_ended_ = std::move(ended);
+  // Joined when the monitor ends: close only sets `closed`, and the thread then ends at once or
+  // after the step under way, which never waits for the network (the sink only queues).
+  watchdog_ = start_program_thread(AtExit::kJoin, [this] { run(); });
 }
 
 void HealthMonitor::run() {

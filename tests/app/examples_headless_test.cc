@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/console.h"
 #include "app/render_folder.h"
+#include "app/startup.h"
 #include "app/switches.h"
 #include "health/hooks.h"
 #include "ui/tk/interp.h"
@@ -28,6 +30,26 @@ namespace {
   RenderFolder folder(std::filesystem::temp_directory_path());
   write_settings(folder.path() / "Varnlo Settings.json");
   folder.remove();   // OsError when the folder cannot be removed; the destructor tries again
+  // end example
+}
+
+[[maybe_unused]] int startup_example(int argc, char** argv) {
+  // example: app/startup.h
+  StartupEnv env = StartupEnv::program({argv + 1, argv + argc});   // this program's own
+  return run_startup(argc, argv, env);               // the exit status
+  // end example
+}
+
+[[maybe_unused]] void startup_test_example(StartupEnv& env,
+                                           const std::shared_ptr<ui::UpdateService>& service,
+                                           std::vector<tk::MessageBox>& shown) {
+  // example: app/startup.h
+  env.services = [service] {   // in a test
+    ui::AppServices s = ui::AppServices::defaults();
+    s.make_update_service = [service] { return service; };
+    return s;
+  };
+  env.message_box = [&](const tk::MessageBox& box) { shown.push_back(box); };
   // end example
 }
 

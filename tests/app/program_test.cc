@@ -1,5 +1,6 @@
 // The built program as a whole process on the virtual display: the render check and the real
-// window, closed the way a window manager closes it.
+// window, closed the way a window manager closes it, also while a diagnostics post is stalled on
+// a loopback server.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,8 @@
 #include "support/app/program_process.h"
 #include "support/temp_dir.h"
 #include "support/ui/tk/screenshot.h"
+#include "support/update/nginx_server.h"
+#include "support/update/test_ca.h"
 
 namespace varn::test {
 namespace {
@@ -64,6 +67,33 @@ TEST(Program, TheWindowOpensAndTheWindowManagersCloseEndsItWithStatusZero) {
   x.send_delete_window(*window);
   EXPECT_EQ(program.wait(), 0) << program.errors();
   EXPECT_EQ(program.output(), "");
+}
+
+// The window's close while the sender is inside a post that the server never answers (within
+// the post's own 10 s read and 30 s total time-outs): the process leaves at once, with status 0,
+// and without running the exit-time destructors (the transfer and TLS libraries' among them)
+// under the sender.
+TEST(Program, TheCloseEndsAtOnceWhileADiagnosticsPostStalls) {
+  TempDir dir;
+  TempDir home;
+  varn::testing::TestCa ca(dir.path(), "main");
+  varn::testing::NginxServer server(
+      dir.path() / "nginx", {{ca.issue("site", {"localhost", "127.0.0.1"}),
+                              "location = /stalled/diagnostics { echo_sleep 60; echo late; }\n"}});
+  XWatch x;
+  LinkedProgram linked(VARNLO_DIAGNOSTICS_URL_PROGRAM);
+  ProgramProcess program({server.url(0, "/stalled"), ca.cert_file().string()},
+                         {{"HOME", home.path().string()}}, {}, linked.program());
+  const std::optional<unsigned long> window = x.wait_for_mapped("Varnlo", 30.0);
+  ASSERT_TRUE(window.has_value()) << "no window was mapped";
+  // The event was queued when the window was built; its post is taken within 0.25 s and then
+  // waits on the stalled route.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto closed = std::chrono::steady_clock::now();
+  x.send_delete_window(*window);
+  EXPECT_EQ(program.wait(), 0) << program.errors();
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(5));
+  EXPECT_EQ(program.errors(), "");
 }
 
 }  // namespace

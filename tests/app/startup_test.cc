@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,8 +21,10 @@
 #include "core/error.h"
 #include "desktop/null_desktop.h"
 #include "health/process_info.h"
+#include "health/reporter.h"
 #include "support/temp_dir.h"
 #include "support/ui/runctl/update_fakes.h"
+#include "ui/window/health_wiring.h"
 #include "ui/window/varn_app.h"
 #include "update/hand_off.h"
 #include "update/update_context.h"
@@ -56,6 +59,12 @@ TEST(RenderCheck, BuildsTheWindowWithdrawnWithoutThreadsInsideItsFolder) {
   Streams streams;
   StartupEnv env = quiet_env(streams);
   env.temp_parent = tmp.path();
+  auto service = std::make_shared<testing::AnsweringUpdateService>();
+  env.services = [service] {
+    ui::AppServices services = ui::AppServices::defaults();
+    services.make_update_service = [service] { return service; };
+    return services;
+  };
   const std::int64_t threads_before = live_program_threads();
   bool inspected = false;
   std::atomic<bool> body_ran{false};
@@ -71,19 +80,23 @@ TEST(RenderCheck, BuildsTheWindowWithdrawnWithoutThreadsInsideItsFolder) {
     EXPECT_TRUE(folder.filename().string().starts_with(kRenderFolderPrefix)) << folder;
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     // The gate holds: a start gives a never-started handle and runs nothing.
-    ProgramThread t = start_program_thread([&] { body_ran = true; });
-    EXPECT_FALSE(t.joinable());
-    t.detach();
+    ProgramThread t = start_program_thread(AtExit::kJoin, [&] { body_ran = true; });
+    EXPECT_FALSE(t.started());
+    // So does an update check asked for meanwhile: its worker never runs.
+    window.update_jobs().check_for_updates();
+    EXPECT_TRUE(window.core.state.checking_update);
+    EXPECT_FALSE(window.update_jobs().check_running());
     EXPECT_EQ(live_program_threads(), threads_before);
   };
   EXPECT_EQ(run_render_check(env), 0);
   EXPECT_TRUE(inspected);
   EXPECT_FALSE(body_ran);
+  EXPECT_EQ(service->checks(), 0);
   EXPECT_EQ(streams.out.str(), std::string(kRenderPassLine) + "\n");
   EXPECT_EQ(streams.err.str(), "");
   EXPECT_TRUE(entries(tmp.path()).empty());
   // Thread starts work again after the check.
-  start_program_thread([&] { body_ran = true; }).join();
+  start_program_thread(AtExit::kJoin, [&] { body_ran = true; }).join();
   EXPECT_TRUE(body_ran);
 }
 
@@ -124,7 +137,7 @@ TEST(RenderCheck, AFailureAtAnyStepPrintsNoPassLineAndRemovesTheFolder) {
     EXPECT_TRUE(fs::exists(outside.path() / "keep.txt"));
     // The gate is open again.
     bool ran = false;
-    start_program_thread([&] { ran = true; }).join();
+    start_program_thread(AtExit::kJoin, [&] { ran = true; }).join();
     EXPECT_TRUE(ran);
   }
 }
@@ -230,33 +243,59 @@ TEST(NormalStart, AnOsErrorOfAnyKindShowsTheBoxAndAnyOtherErrorPassesOnWithout) 
   }
 }
 
-// The end of a normal start whose update check never answers: the window closes while the check
-// worker is still inside the service, and the process must leave at once (status 0) rather than
-// run the static destructors under that worker. A plain return is a failure here.
-TEST(NormalStartDeathTest, ACheckStillRunningAtTheEndLeavesAtOnceWithStatusZero) {
+// The end of a normal start: the window closes while an abandoned worker (an update check that
+// never answers, a diagnostics post that never returns) is still on the network, and the process
+// must leave at once with status 0 rather than run the exit-time destructors under it; with
+// nothing left running it returns (here: exit status 3).
+TEST(NormalStartDeathTest, AnAbandonedWorkerStillRunningAtTheEndLeavesAtOnceWithStatusZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TempDir folder;
-  const auto start_and_close = [&] {
-    Streams streams;
-    StartupEnv env = quiet_env(streams);
-    testing::CallLog log;
-    auto service = std::make_shared<testing::LatchedUpdateService>(log);  // its check never answers
-    env.services = [&] {
-      ui::AppServices services = ui::AppServices::defaults();
-      services.make_desktop = [] { return std::make_unique<NullDesktop>(); };
-      services.make_diagnostics = nullptr;
-      services.program_folder = folder.path();
-      services.make_update_service = [service] { return service; };
-      return services;
-    };
-    env.on_window_built = [&](ui::VarnApp& window) {
-      window.update_jobs().check_for_updates();
-      window.timers.after(50, [&window] { window.close(); });
-    };
-    const int status = run_normal_start(env);
-    std::exit(status == 0 ? 3 : 4);  // returned: the check was left running under the exit
+  struct Case {
+    const char* name;
+    bool check, post;
+    int status;
   };
-  EXPECT_EXIT(start_and_close(), ::testing::ExitedWithCode(0), "");
+  const Case cases[] = {
+      {"a check", true, false, 0},
+      {"a diagnostics post", false, true, 0},
+      {"nothing", false, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    const auto start_and_close = [&] {
+      Streams streams;
+      StartupEnv env = quiet_env(streams);
+      testing::CallLog log;
+      auto service = std::make_shared<testing::LatchedUpdateService>(log);  // never answers
+      auto never = std::make_shared<std::promise<void>>();
+      env.services = [&] {
+        ui::AppServices services = ui::AppServices::defaults();
+        services.make_desktop = [] { return std::make_unique<NullDesktop>(); };
+        // Without a post there is no reporter: a closed one's sender ends a moment after the
+        // close, which the end may or may not see.
+        services.make_diagnostics = nullptr;
+        if (c.post) {
+          services.make_diagnostics = [never](const std::string& id) {
+            Transport stalled = [future = never->get_future().share()](
+                                    std::string_view, const Json&) { future.wait(); };
+            return std::make_unique<ui::ReporterPort>(
+                std::make_unique<DiagnosticReporter>(id, stalled, ReporterOptions{.version = "1"}));
+          };
+        }
+        services.program_folder = folder.path();
+        services.make_update_service = [service] { return service; };
+        return services;
+      };
+      env.on_window_built = [&](ui::VarnApp& window) {
+        if (c.check) window.update_jobs().check_for_updates();
+        if (c.post) window.core.diagnostics->submit_for(Json{{"event", "start"}});
+        window.timers.after(50, [&window] { window.close(); });
+      };
+      const int status = run_normal_start(env);
+      std::exit(status == 0 ? 3 : 4);  // returned
+    };
+    EXPECT_EXIT(start_and_close(), ::testing::ExitedWithCode(c.status), "");
+  }
 }
 
 TEST(NormalStart, HandsOffOnlyToANewerWholeInstalledRelease) {

@@ -1,5 +1,6 @@
 // The usage examples of this layer's headers, compiled so that they stay true;
 // scripts/check-examples holds each to its header's text. Nothing here runs.
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "health/ids.h"
 #include "health/metrics.h"
 #include "health/monitor.h"
+#include "health/process_info.h"
 #include "health/published.h"
 #include "health/record.h"
 #include "health/reporter.h"
@@ -91,6 +93,26 @@ namespace {
   // end example
 }
 
+[[maybe_unused]] void process_info_example() {
+  // example: health/process_info.h
+  ProgramThread install = start_program_thread(AtExit::kJoin, [] { /* writes files */ });
+  start_program_thread(AtExit::kAbandon, [] { /* only talks to the network */ });
+  live_program_threads();  // 1 (the main thread) + the started threads still running
+  install.join();
+  // end example
+  // example: health/process_info.h
+  {
+    SuppressedThreadStarts quiet;                // the hidden render check: no thread may run
+    start_program_thread(AtExit::kJoin, [] {});  // starts nothing; the handle reads as ended
+  }                                              // thread starts work again
+  // end example
+  // example: health/process_info.h
+  // After the main loop, once the owners of joined threads have told them to stop (the
+  // streams are flushed before the _Exit):
+  if (end_program_threads() == ThreadsAtExit::kAbandonedRunning) std::_Exit(0);
+  // end example
+}
+
 [[maybe_unused]] void published_example(const Json& frame) {
   // example: health/published.h
   Published<Json> stack{Json::array()};
@@ -108,6 +130,17 @@ namespace {
   // end example
   static_cast<void>(same);
   static_cast<void>(module);
+}
+
+[[maybe_unused]] void reporter_example(const std::string& installation_id,
+                                       const Transport& transport, const Json& event) {
+  // example: health/reporter.h
+  DiagnosticReporter reporter(installation_id, transport, {.version = build::VERSION});
+  reporter.submit_for(event);   // true: queued; false: closed, or full (dropped + 1)
+  QueueStats stats = reporter.queue_stats();   // {depth, dropped}: the monitor's snapshots
+  reporter.close();             // queue emptied, sender ends; again: nothing more
+  // end example
+  static_cast<void>(stats);
 }
 
 [[maybe_unused]] void stack_example(const std::function<void()>& relist_once) {

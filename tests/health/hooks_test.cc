@@ -211,7 +211,7 @@ TEST_F(HooksTest, AnErrorThatEndsAProgramThreadIsRecordedAsNotFatal) {
   HealthMonitor& m = make();
   m.install_hooks({});
   EXPECT_EQ(m.hooks().size(), 2u) << "no window slot handed over";
-  start_program_thread(raise_in_marked_code).join();
+  start_program_thread(AtExit::kJoin, raise_in_marked_code).join();
   EXPECT_EQ(log_, (std::vector<std::string>{"event exception", "thread handler"}));
   EXPECT_EQ(events_.at(0)["health"]["failure"], "app_error");
   EXPECT_EQ(events_.at(0)["health"]["stack"].size(), 1u);

@@ -117,7 +117,7 @@ TEST(Resources, ThreadsCountTheProgramsLiveThreads) {
   const std::int64_t before = live_program_threads();
   std::promise<void> release;
   std::promise<void> running;
-  ProgramThread worker = start_program_thread([&] {
+  ProgramThread worker = start_program_thread(AtExit::kJoin, [&] {
     running.set_value();
     release.get_future().wait();
   });
@@ -137,16 +137,18 @@ TEST(Resources, SuppressedStartsRunNothingAndHandlesActAsNeverStarted) {
     SuppressedThreadStarts outer;
     { SuppressedThreadStarts inner; }
     // Still suppressed after the inner scope: the scopes nest.
-    ProgramThread joined = start_program_thread([&] { ran += 1; });
-    ProgramThread detached = start_program_thread([&] { ran += 1; });
-    EXPECT_FALSE(joined.joinable());
+    ProgramThread joined = start_program_thread(AtExit::kJoin, [&] { ran += 1; });
+    ProgramThread abandoned = start_program_thread(AtExit::kAbandon, [&] { ran += 1; });
+    for (const ProgramThread* t : {&joined, &abandoned}) {
+      EXPECT_FALSE(t->started());
+      EXPECT_FALSE(t->running());
+    }
     EXPECT_EQ(live_program_threads(), before);
     joined.join();
-    detached.detach();
   }
   EXPECT_EQ(ran.load(), 0);
   // Restored: the next start runs its body.
-  start_program_thread([&] { ran += 1; }).join();
+  start_program_thread(AtExit::kJoin, [&] { ran += 1; }).join();
   EXPECT_EQ(ran.load(), 1);
 }
 

@@ -56,32 +56,14 @@ std::string error_text(std::exception_ptr error) {
 }
 
 // A worker's one message; losing it to a failed allocation is the only way it can go missing.
-void put_result(UpdateEvents& events, const char* kind, Json value) noexcept {
+void put_result(UpdateEvents& events, UpdateMessage message) noexcept {
   try {
-    events.put({kind, std::move(value)});
+    events.put(std::move(message));
   } catch (...) {
   }
 }
 
 }  // namespace
-
-UpdateMessage decode_update_event(const UpdateEvent& event) {
-  const auto text = [&]() -> std::string {
-    if (!event.value.is_string()) {
-      throw TypeError("The update result \"" + event.kind + "\" carries no text.");
-    }
-    return event.value.get<std::string>();
-  };
-  if (event.kind == kCheckedKind) {
-    if (event.value.is_null()) return UpdateChecked{};
-    if (!event.value.is_object()) throw TypeError("The update check result is not a manifest.");
-    return UpdateChecked{event.value};
-  }
-  if (event.kind == kCheckErrorKind) return UpdateCheckFailed{text()};
-  if (event.kind == kInstalledKind) return UpdateInstalled{event.value};
-  if (event.kind == kInstallErrorKind) return UpdateInstallFailed{text()};
-  return UnknownUpdateEvent{};
-}
 
 UpdateEffects reduce_update_message(UpdateState& state, const UpdateMessage& message) {
   UpdateEffects effects;
@@ -163,8 +145,8 @@ void UpdateJobs::poll_updates() {
 
 void UpdateJobs::poll_updates_once() {
   // A message that fails leaves the pass; those behind it stay queued for the next one.
-  while (std::optional<UpdateEvent> event = shared_->events.take()) {
-    apply(reduce_update_message(state_, decode_update_event(*event)));
+  while (std::optional<UpdateMessage> event = shared_->events.take()) {
+    apply(reduce_update_message(state_, *event));
   }
   const bool blocked = !run_block_reason().empty();
   for (UpdateButton button : {UpdateButton::kStart, UpdateButton::kTest, UpdateButton::kReopen}) {
@@ -214,27 +196,24 @@ void UpdateJobs::check_for_updates() {
   state_.update_next = clock_() + kUpdateCheckInterval;
   ports_.window.set_update_hint(kCheckingText);
   ports_.window.set_button(UpdateButton::kInstall, WidgetState::kDisabled);
-  shared_->checks.fetch_add(1);
+  std::erase_if(check_workers_, [](const ProgramThread& worker) { return !worker.running(); });
   try {
-    // Detached: ending the program does not wait for a check (see check_running()).
-    std::thread([shared = shared_, service = ports_.service]() noexcept {
-      try {
-        std::optional<Json> manifest = service->check_update();
-        put_result(shared->events, kCheckedKind, manifest ? std::move(*manifest) : Json(nullptr));
-      } catch (...) {
-        std::string line = kCheckUnavailablePrefix;
-        try {
-          line += error_text(std::current_exception());
-        } catch (...) {
-        }
-        put_result(shared->events, kCheckErrorKind, std::move(line));
-      }
-      shared->checks.fetch_sub(1);
-    }).detach();
+    check_workers_.push_back(start_program_thread(
+        AtExit::kAbandon, [shared = shared_, service = ports_.service]() noexcept {
+          try {
+            put_result(shared->events, UpdateChecked{service->check_update()});
+          } catch (...) {
+            std::string line = kCheckUnavailablePrefix;
+            try {
+              line += error_text(std::current_exception());
+            } catch (...) {
+            }
+            put_result(shared->events, UpdateCheckFailed{std::move(line)});
+          }
+        }));
   } catch (const std::system_error& e) {
     // No worker: its one message is put here, so the check still ends through the pump.
-    shared_->checks.fetch_sub(1);
-    put_result(shared_->events, kCheckErrorKind, std::string(kCheckUnavailablePrefix) + e.what());
+    put_result(shared_->events, UpdateCheckFailed{std::string(kCheckUnavailablePrefix) + e.what()});
   }
 }
 
@@ -250,21 +229,22 @@ void UpdateJobs::install_update() {
   // A previous install put its message as its last act before the pump cleared update_busy.
   join();
   try {
-    install_worker_ = std::thread(
+    install_worker_ = start_program_thread(
+        AtExit::kJoin,
         [shared = shared_, service = ports_.service, manifest = std::move(manifest)]() noexcept {
           try {
-            put_result(shared->events, kInstalledKind, service->download_and_install(manifest));
+            put_result(shared->events, UpdateInstalled{service->download_and_install(manifest)});
           } catch (...) {
             std::string error;
             try {
               error = error_text(std::current_exception());
             } catch (...) {
             }
-            put_result(shared->events, kInstallErrorKind, std::move(error));
+            put_result(shared->events, UpdateInstallFailed{std::move(error)});
           }
         });
   } catch (const std::system_error& e) {
-    put_result(shared_->events, kInstallErrorKind, std::string(e.what()));
+    put_result(shared_->events, UpdateInstallFailed{e.what()});
   }
 }
 
@@ -288,10 +268,11 @@ void UpdateJobs::restart() {
   }
 }
 
-void UpdateJobs::join() {
-  if (install_worker_.joinable()) install_worker_.join();
-}
+void UpdateJobs::join() { install_worker_.join(); }
 
-bool UpdateJobs::check_running() const { return shared_->checks.load() > 0; }
+bool UpdateJobs::check_running() const {
+  return std::any_of(check_workers_.begin(), check_workers_.end(),
+                     [](const ProgramThread& worker) { return worker.running(); });
+}
 
 }  // namespace varn::ui

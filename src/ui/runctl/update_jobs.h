@@ -2,32 +2,31 @@
 // check and the install on worker threads, the 200 ms pump that brings their results back to the
 // user-interface thread, and the restart into an installed release.
 //
-//   UpdateJobs jobs({scheduler, window, service}, core.state, clock, build::VERSION, target);
-//   RunControl control({..., /*gate=*/jobs, ...});    // every run start asks the jobs
+//   UpdateJobs jobs({scheduler, window, service}, update_state, clock, build::VERSION, target);
+//   // `jobs` is the `gate` of the window's RunControl: every run start asks the jobs
 //   jobs.begin_pump();                                 // the first pass 200 ms from now
 //   scheduler.after(1500, [&] { jobs.check_for_updates(); });
-//   tk.main_loop();
-//   jobs.join();                                       // an install still writing files ends first
-//   if (jobs.check_running()) std::_Exit(0);           // a check may still be inside libcurl
+//   // ... Tk's main loop; then the jobs' end joins an install still writing files
 //
 // Threads: every method runs on the user-interface thread. A worker is given only the shared
 // result queue and the service and puts exactly one message on the queue; it never touches the
-// state, the window or the scheduler. The pump takes the messages without waiting.
+// state, the window or the scheduler. The pump takes the messages without waiting. Workers start
+// through start_program_thread: a check is abandoned at the process's end (it only reads the
+// network), an install is joined (it writes the program's files).
 #pragma once
 
-#include <atomic>
 #include <compare>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
 
 #include "core/clock.h"
 #include "core/json.h"
+#include "health/process_info.h"
 #include "ui/ports/controls.h"
 #include "ui/ports/scheduler.h"
 #include "ui/runctl/ports.h"
@@ -38,11 +37,6 @@ namespace varn::ui {
 inline constexpr int kUpdatePumpDelayMs = 200;
 // Seconds from the start of one check to the next automatic one.
 inline constexpr double kUpdateCheckInterval = 300;
-
-inline constexpr const char* kCheckedKind = "checked";
-inline constexpr const char* kCheckErrorKind = "error";
-inline constexpr const char* kInstalledKind = "installed";
-inline constexpr const char* kInstallErrorKind = "install_error";
 
 inline constexpr const char* kUpdateBlockText =
     "Update required: open Updates, install the update and restart Varnlo before running.";
@@ -79,27 +73,6 @@ struct UpdateState {
   bool update_required = false;         // a newer release blocks runs; never cleared
   double update_next = 0;               // monotonic seconds: the next automatic check
 };
-
-// The result messages, typed.
-struct UpdateChecked {
-  std::optional<Json> manifest;  // none or an empty mapping: nothing newer
-};
-struct UpdateCheckFailed {
-  std::string status_line;  // shown as it is
-};
-struct UpdateInstalled {
-  Json result;  // never read
-};
-struct UpdateInstallFailed {
-  std::string error;
-};
-struct UnknownUpdateEvent {};
-using UpdateMessage = std::variant<UpdateChecked, UpdateCheckFailed, UpdateInstalled,
-                                   UpdateInstallFailed, UnknownUpdateEvent>;
-
-// The kind is compared exactly. A value that does not fit its kind (an "error" whose value is no
-// text, a "checked" whose manifest is neither null nor a mapping) throws TypeError.
-UpdateMessage decode_update_event(const UpdateEvent& event);
 
 // What one message asks of the window, in this order: require the update, write the two texts,
 // enable the restart button.
@@ -211,9 +184,9 @@ class UpdateJobs final : public RunGate {
   // window open with the restart-failed text.
   void restart();
 
-  // Waits for the install worker (after the main loop; the close is refused while it runs).
+  // Waits for the install worker (the close is refused while it runs).
   void join();
-  // Whether a check worker has not finished yet.
+  // Whether a check worker has not reached its last instruction yet.
   bool check_running() const;
 
   // The queue the workers put on.
@@ -222,7 +195,6 @@ class UpdateJobs final : public RunGate {
  private:
   struct Shared {
     UpdateEvents events;
-    std::atomic<int> checks{0};
   };
 
   void apply(const UpdateEffects& effects);
@@ -233,7 +205,10 @@ class UpdateJobs final : public RunGate {
   std::string version_;
   std::string target_;
   std::shared_ptr<Shared> shared_;
-  std::thread install_worker_;
+  ProgramThread install_worker_;
+  // The checks started and not yet seen ended (at most one runs at a time; an ended one may
+  // still be finishing when the next starts).
+  std::vector<ProgramThread> check_workers_;
   TimerId update_timer_ = 0;
 };
 

@@ -117,8 +117,7 @@ int ProgramProcess::wait() {
   return *status_;
 }
 
-LinkedProgram::LinkedProgram() {
-  const std::filesystem::path original = built_program();
+LinkedProgram::LinkedProgram(const std::filesystem::path& original) {
   for (int n = 0;; ++n) {
     folder_ = original.parent_path() /
               ("app-test-" + std::to_string(::getpid()) + "-" + std::to_string(n));

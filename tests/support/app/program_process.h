@@ -58,12 +58,11 @@ class ProgramProcess {
   std::optional<int> status_;
 };
 
-// A client of the X display in DISPLAY that sees every top-level window mapped after it was made.
-// The built program hard-linked into a new folder of the build folder, so the settings it keeps
-// beside itself go there; the folder goes with the object.
+// The built program (or `original`) hard-linked into a new folder of the build folder, so the
+// settings it keeps beside itself go there; the folder goes with the object.
 class LinkedProgram {
  public:
-  LinkedProgram();
+  explicit LinkedProgram(const std::filesystem::path& original = built_program());
   ~LinkedProgram();
   LinkedProgram(const LinkedProgram&) = delete;
   LinkedProgram& operator=(const LinkedProgram&) = delete;
@@ -75,6 +74,7 @@ class LinkedProgram {
   std::filesystem::path program_;
 };
 
+// A client of the X display in DISPLAY that sees every top-level window mapped after it was made.
 class XWatch {
  public:
   XWatch();  // std::runtime_error without a display

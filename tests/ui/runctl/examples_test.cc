@@ -191,12 +191,26 @@ namespace {
   static_cast<void>(word);
 }
 
-[[maybe_unused]] void update_events_example(UpdateEvents& events, const Json& manifest,
-                                            const std::function<void(const UpdateEvent&)>& handle) {
+[[maybe_unused]] void update_events_example(UpdateEvents& events,
+                                            const std::optional<Json>& manifest,
+                                            const std::function<void(const UpdateMessage&)>& handle) {
   // example: ui/runctl/update_events.h
-  events.put({"checked", manifest});   // a worker thread
+  events.put(UpdateChecked{manifest});   // a worker thread
   // The update pump, on the UI thread:
-  while (std::optional<UpdateEvent> event = events.take()) handle(*event);
+  while (std::optional<UpdateMessage> message = events.take()) handle(*message);
+  // end example
+}
+
+[[maybe_unused]] void update_jobs_example(Scheduler& scheduler, UpdateWindow& window,
+                                          const std::shared_ptr<UpdateService>& service,
+                                          UpdateState& update_state, const Clock& clock,
+                                          const std::string& target) {
+  // example: ui/runctl/update_jobs.h
+  UpdateJobs jobs({scheduler, window, service}, update_state, clock, build::VERSION, target);
+  // `jobs` is the `gate` of the window's RunControl: every run start asks the jobs
+  jobs.begin_pump();                                 // the first pass 200 ms from now
+  scheduler.after(1500, [&] { jobs.check_for_updates(); });
+  // ... Tk's main loop; then the jobs' end joins an install still writing files
   // end example
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/error.h"
+#include "health/metrics.h"
+#include "health/process_info.h"
 #include "support/ui/runctl/update_fakes.h"
 #include "ui/runctl/update_jobs.h"
 
@@ -24,8 +26,8 @@ using ::varn::testing::release;
 using ::varn::testing::UpdateRig;
 using ::varn::testing::wait_for_events;
 
-// Waits until the detached check worker has ended, then takes every message it left.
-std::vector<UpdateEvent> check_messages(UpdateRig& rig) {
+// Waits until the check worker has ended, then takes every message it left.
+std::vector<UpdateMessage> check_messages(UpdateRig& rig) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (rig.jobs.check_running() && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -52,22 +54,18 @@ TEST(CheckForUpdates, OneWorkerOneMessage) {
   struct Case {
     const char* name;
     std::function<std::optional<Json>()> answer;
-    UpdateEvent message;
+    UpdateMessage message;
   };
   const Case cases[] = {
-      {"nothing newer", [] { return std::optional<Json>(); }, {"checked", nullptr}},
-      {"a newer release",
-       [] { return std::optional<Json>(release("2.0.0")); },
-       {"checked", release("2.0.0")}},
-      {"a failure",
-       []() -> std::optional<Json> { throw ValueError("Invalid release version."); },
-       {"error", "Update check unavailable: Invalid release version."}},
-      {"a failure without a text",
-       []() -> std::optional<Json> { throw OsError(""); },
-       {"error", "Update check unavailable: "}},
-      {"not a standard error",
-       []() -> std::optional<Json> { throw 7; },
-       {"error", std::string("Update check unavailable: ") + kUnknownWorkerError}},
+      {"nothing newer", [] { return std::optional<Json>(); }, UpdateChecked{}},
+      {"a newer release", [] { return std::optional<Json>(release("2.0.0")); },
+       UpdateChecked{release("2.0.0")}},
+      {"a failure", []() -> std::optional<Json> { throw ValueError("Invalid release version."); },
+       UpdateCheckFailed{"Update check unavailable: Invalid release version."}},
+      {"a failure without a text", []() -> std::optional<Json> { throw OsError(""); },
+       UpdateCheckFailed{"Update check unavailable: "}},
+      {"not a standard error", []() -> std::optional<Json> { throw 7; },
+       UpdateCheckFailed{std::string("Update check unavailable: ") + kUnknownWorkerError}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,7 +120,8 @@ TEST(InstallUpdate, SavesStopsThenInstallsAPrivateCopy) {
   rig.service->install.answer([] { return Json("/opt/varnlo-2.0.0"); });
   rig.jobs.join();
   EXPECT_THAT(rig.service->manifests(), ElementsAre(release("2.0.0")));
-  EXPECT_THAT(drain(rig.jobs.events()), ElementsAre(UpdateEvent{"installed", "/opt/varnlo-2.0.0"}));
+  EXPECT_THAT(drain(rig.jobs.events()),
+              ElementsAre(UpdateMessage{UpdateInstalled{"/opt/varnlo-2.0.0"}}));
 }
 
 TEST(InstallUpdate, AFailureIsItsTextAlone) {
@@ -133,7 +132,7 @@ TEST(InstallUpdate, AFailureIsItsTextAlone) {
     rig.jobs.install_update();
     rig.service->install.answer([&]() -> Json { throw OsError(text); });
     rig.jobs.join();
-    EXPECT_THAT(drain(rig.jobs.events()), ElementsAre(UpdateEvent{"install_error", text}));
+    EXPECT_THAT(drain(rig.jobs.events()), ElementsAre(UpdateMessage{UpdateInstallFailed{text}}));
   }
 }
 
@@ -150,6 +149,36 @@ TEST(InstallUpdate, TheCheckDisablesInstallAndOnlyARequiredReleaseEnablesItAgain
     std::vector<std::string> calls = rig.take_calls();
     EXPECT_EQ(calls[1], "install disabled");
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "install normal"), found ? 1 : 0);
+  }
+}
+
+// The health record's thread count while each worker runs: one more from the start of the job
+// until the worker has ended.
+TEST(UpdateWorkers, EachCountsAsAProgramThreadUntilItEnds) {
+  const auto threads = [] { return resources()["threads"].get<std::int64_t>(); };
+  {
+    SCOPED_TRACE("check");
+    UpdateRig rig;
+    const std::int64_t before = threads();
+    rig.jobs.check_for_updates();
+    ASSERT_TRUE(rig.service->check.wait_calls(1));
+    EXPECT_EQ(threads(), before + 1);
+    EXPECT_TRUE(rig.jobs.check_running());
+    rig.service->check.answer([] { return std::optional<Json>(); });
+    check_messages(rig);
+    EXPECT_EQ(threads(), before);
+  }
+  {
+    SCOPED_TRACE("install");
+    UpdateRig rig;
+    rig.state.update_manifest = release("2.0.0");
+    const std::int64_t before = threads();
+    rig.jobs.install_update();
+    ASSERT_TRUE(rig.service->install.wait_calls(1));
+    EXPECT_EQ(threads(), before + 1);
+    rig.service->install.answer([] { return Json("/opt/varnlo-2.0.0"); });
+    rig.jobs.join();
+    EXPECT_EQ(threads(), before);
   }
 }
 

@@ -69,7 +69,7 @@ UpdateEffects requiring(const Json& manifest) {
 struct ReduceCase {
   const char* name;
   UpdateState before;
-  UpdateEvent event;
+  UpdateMessage message;
   UpdateEffects effects;
   // The flags afterwards: checking_update, update_busy, restart_required.
   bool checking = false, busy = false, restart = false;
@@ -78,79 +78,52 @@ struct ReduceCase {
 TEST(UpdateReducer, EachKindInEachState) {
   const Json manifest = release("2.0.1");
   const ReduceCase cases[] = {
-      {"nothing newer", checking(), {"checked", nullptr}, effects(kLatestReleaseText)},
-      {"an empty manifest counts as nothing",
-       checking(),
-       {"checked", Json::object()},
+      {"nothing newer", checking(), UpdateChecked{}, effects(kLatestReleaseText)},
+      {"an empty manifest counts as nothing", checking(), UpdateChecked{Json::object()},
        effects(kLatestReleaseText)},
-      {"nothing newer keeps the required text", with_check(required()), {"checked", nullptr}, {}},
-      {"a newer release is required unchanged",
-       checking(),
-       {"checked", manifest},
+      {"nothing newer keeps the required text", with_check(required()), UpdateChecked{}, {}},
+      {"a newer release is required unchanged", checking(), UpdateChecked{manifest},
        requiring(manifest)},
       {"a result during an install ends the check only",
        with_check(installing()),
-       {"checked", manifest},
+       UpdateChecked{manifest},
        {},
        false,
        true,
        false},
       {"a result after an install ends the check only",
        with_check(installed()),
-       {"checked", manifest},
+       UpdateChecked{manifest},
        {},
        false,
        false,
        true},
-      {"check error shown as it is",
-       checking(),
-       {"error", "Update check unavailable: x"},
+      {"check error shown as it is", checking(), UpdateCheckFailed{"Update check unavailable: x"},
        effects("Update check unavailable: x")},
       {"check error during an install ends the check only",
        with_check(installing()),
-       {"error", "Update check unavailable: x"},
+       UpdateCheckFailed{"Update check unavailable: x"},
        {},
        false,
        true,
        false},
-      {"check error after an install is shown",
-       with_check(installed()),
-       {"error", "Update check unavailable: x"},
-       effects("Update check unavailable: x"),
-       false,
-       false,
-       true},
-      {"installed",
-       installing(),
-       {"installed", "/opt/v2"},
-       effects(kInstalledUpdateHint, kInstalledHint, true),
-       false,
-       false,
-       true},
-      {"install error between its two blanks",
-       installing(),
-       {"install_error", "Package digest differs."},
-       effects(kFailedInstall, kUpdateFailedHint)},
-      {"another kind", with_check(installing()), {"Checked", nullptr}, {}, true, true, false},
-      {"another kind when idle", current(), {"progress", 5}, {}},
+      {"check error after an install is shown", with_check(installed()),
+       UpdateCheckFailed{"Update check unavailable: x"}, effects("Update check unavailable: x"),
+       false, false, true},
+      {"installed", installing(), UpdateInstalled{"/opt/v2"},
+       effects(kInstalledUpdateHint, kInstalledHint, true), false, false, true},
+      {"install error between its two blanks", installing(),
+       UpdateInstallFailed{"Package digest differs."}, effects(kFailedInstall, kUpdateFailedHint)},
   };
   for (const ReduceCase& c : cases) {
     SCOPED_TRACE(c.name);
     UpdateState state = c.before;
-    EXPECT_EQ(reduce_update_message(state, decode_update_event(c.event)), c.effects);
+    EXPECT_EQ(reduce_update_message(state, c.message), c.effects);
     EXPECT_EQ(state.checking_update, c.checking);
     EXPECT_EQ(state.update_busy, c.busy);
     EXPECT_EQ(state.restart_required, c.restart);
     EXPECT_EQ(state.update_required, c.before.update_required);
     EXPECT_EQ(state.update_manifest, c.before.update_manifest);
-  }
-}
-
-TEST(UpdateReducer, AValueThatDoesNotFitItsKindIsRefused) {
-  for (const UpdateEvent& event : {UpdateEvent{"error", 5}, UpdateEvent{"install_error", nullptr},
-                                   UpdateEvent{"checked", "2.0.0"}}) {
-    SCOPED_TRACE(event.kind);
-    EXPECT_THROW(decode_update_event(event), TypeError);
   }
 }
 
@@ -186,7 +159,7 @@ TEST_F(UpdatePumpTest, AnEmptyPassPulsesGatesAndChecksWhenDue) {
 }
 
 TEST_F(UpdatePumpTest, ARequiredReleaseDisablesTheRunButtonsInTheSamePass) {
-  rig.jobs.events().put({"checked", release("2.0.0")});
+  rig.jobs.events().put(UpdateChecked{release("2.0.0")});
   pass();
   const std::string message = "Update required: Varnlo 2.0.0. Install and restart to continue.";
   EXPECT_THAT(
@@ -198,8 +171,8 @@ TEST_F(UpdatePumpTest, ARequiredReleaseDisablesTheRunButtonsInTheSamePass) {
 
 TEST_F(UpdatePumpTest, InstalledThenCheckedInOnePass) {
   rig.state = with_check(installing());
-  rig.jobs.events().put({"installed", nullptr});
-  rig.jobs.events().put({"checked", release("2.0.2")});
+  rig.jobs.events().put(UpdateInstalled{nullptr});
+  rig.jobs.events().put(UpdateChecked{release("2.0.2")});
   pass();
   EXPECT_THAT(rig.take_calls(), ElementsAre("pulse", "restart normal",
                                             "update_hint " + std::string(kInstalledUpdateHint),
@@ -212,7 +185,7 @@ TEST_F(UpdatePumpTest, InstalledThenCheckedInOnePass) {
 
 TEST_F(UpdatePumpTest, AFailedInstallKeepsRunsAndRestartBlocked) {
   rig.state = installing();
-  rig.jobs.events().put({"install_error", "Package digest differs."});
+  rig.jobs.events().put(UpdateInstallFailed{"Package digest differs."});
   pass();
   EXPECT_THAT(rig.take_calls(), ElementsAre("pulse", "update_hint " + kFailedInstall,
                                             "hint " + std::string(kUpdateFailedHint),
@@ -221,14 +194,15 @@ TEST_F(UpdatePumpTest, AFailedInstallKeepsRunsAndRestartBlocked) {
 }
 
 TEST_F(UpdatePumpTest, AFailingMessageStopsTheRunAndLeavesTheRestForTheNextPass) {
-  rig.state = installing();
-  rig.jobs.events().put({"error", 5});
-  rig.jobs.events().put({"installed", nullptr});
+  rig.state = current();
+  // A manifest without a version cannot be required.
+  rig.jobs.events().put(UpdateChecked{Json{{"app", "Varnlo"}}});
+  rig.jobs.events().put(UpdateInstalled{nullptr});
   pass();
   // No gating and no due check in a failed pass.
   EXPECT_THAT(rig.take_calls(),
               ElementsAre("pulse", "stop", "hint " + std::string(kPumpFailedHint)));
-  EXPECT_TRUE(rig.state.update_busy);
+  EXPECT_FALSE(rig.state.restart_required);
   EXPECT_FALSE(rig.jobs.events().empty());
 
   pass();
@@ -243,7 +217,7 @@ TEST_F(UpdatePumpTest, AFailureOfAnyStepGoesTheSameWay) {
   for (const char* failing : {"pulse", "start", "stop_session"}) {
     SCOPED_TRACE(failing);
     rig.state = current();
-    rig.jobs.events().put({"checked", release("2.0.0")});
+    rig.jobs.events().put(UpdateChecked{release("2.0.0")});
     rig.window.before = [&](const std::string& call) {
       if (call.starts_with(failing)) throw OsError("widget gone");
     };
@@ -258,7 +232,7 @@ TEST_F(UpdatePumpTest, AFailureOfAnyStepGoesTheSameWay) {
 }
 
 TEST_F(UpdatePumpTest, AStopThatFailsLeavesAfterTheHintAndThePumpGoesOn) {
-  rig.jobs.events().put({"error", 5});
+  rig.jobs.events().put(UpdateChecked{Json{{"app", "Varnlo"}}});  // no version: refused
   rig.window.before = [](const std::string& call) {
     if (call == "stop") throw std::runtime_error("stop failed");
   };

@@ -232,8 +232,8 @@ inline bool wait_for_events(ui::UpdateJobs& jobs) {
 }
 
 // Takes every queued message.
-inline std::vector<ui::UpdateEvent> drain(ui::UpdateEvents& events) {
-  std::vector<ui::UpdateEvent> taken;
+inline std::vector<ui::UpdateMessage> drain(ui::UpdateEvents& events) {
+  std::vector<ui::UpdateMessage> taken;
   while (auto event = events.take()) taken.push_back(std::move(*event));
   return taken;
 }
