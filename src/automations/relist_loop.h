@@ -4,7 +4,7 @@
 // the permit and calls begin() once that store is verified.
 //
 //   session.start(target, rate, seconds);
-//   session.auto_name = ...;  session.auto_retry = ...;
+//   session.auto_name = std::move(name);  session.auto_retry = std::move(retry);
 //   session.loop = std::make_unique<RelistLoop>(session, loop_config);  // ValueError: refusal
 //   session.tick();  // the session steps the worker while its stage is not kCapture
 //

@@ -5,8 +5,12 @@
 //
 //   const SalePoints points = detect_sale_dialog(frame);
 //   const double scale = (points.price.y - points.quantity.y) / 28.0;
-//   if (!sale_readback_matches(config, frame, points, scale)) throw ValueError("...");
-//   if (owner_controls_remain(watch_samples, frame)) throw ValueError("...");
+//   if (!sale_readback_matches(config, frame, points, scale)) {
+//     throw ValueError(relist_text::kReadback);
+//   }
+//   if (owner_controls_remain(watch_samples, frame)) {
+//     throw ValueError(relist_text::kControlsRemain);
+//   }
 //
 // Both work on a frame the caller has already grabbed (frame points, relative to the game
 // window's top-left corner), take no capture of their own, keep nothing and raise nothing.

@@ -4,7 +4,8 @@
 //
 //   const double scale = (sale.price.y - sale.quantity.y) / 28.0;
 //   std::string live = sale_field_mask(frame, sale.quantity, scale);
-//   if (!sale_mask_matches(reference["quantity_mask"], live)) stop(...);
+//   const std::string expected = reference.at("quantity_mask").get<std::string>();
+//   if (!sale_mask_matches(expected, live)) throw ValueError(relist_text::kReadback);
 //
 // A mask is 2130 characters "1" (dark) or "0": 15 rows of 142 cells, row by row. Its box is 142 ×
 // 15 dialog units with the field point at column 17 of row 7.

@@ -1,8 +1,8 @@
 // The error kinds every layer raises. `what()` is exactly the sentence the player sees, UTF-8,
 // with the program's own punctuation ("Use 1–20 double-click attempts per second.").
 //
-//   throw varn::ValueError("Enter a store name with 1–40 visible characters.");
-//   catch (const varn::OsError& e) { status = e.what(); }
+//   if (!valid) throw varn::ValueError("Enter a store name with 1–40 visible characters.");
+//   try { save(); } catch (const varn::OsError& e) { status = e.what(); }
 #pragma once
 
 #include <stdexcept>

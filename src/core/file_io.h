@@ -1,7 +1,7 @@
 // Bounded reads and the atomic file writer.
 //
 //   auto bytes = read_capped(path, 4096);   // nullopt: missing or unreadable
-//   if (bytes && bytes->size() > 4096) ...  // oversized, recognised without reading it whole
+//   if (bytes && bytes->size() > 4096) return;  // oversized, recognised without reading it whole
 //   atomic_bytes(folder / "current.json", text);
 //   atomic_bytes(folder / "Varnlo Preferences.json", text, ".varn-prefs-");
 #pragma once

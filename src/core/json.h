@@ -3,8 +3,8 @@
 //   auto doc = parse_json_text(bytes);                 // nullopt on any fault
 //   if (!doc || !has_exact_keys(*doc, {"shortcut", "rate"})) return defaults;
 //   auto rate = as_number(doc->at("rate"));           // a boolean is not a number
-//   write_json_line({{"shortcut", "Alt+B"}, {"rate", 6.0}})
-//       == R"({"shortcut": "Alt+B", "rate": 6.0})"
+//   std::string line = write_json_line({{"shortcut", "Alt+B"}, {"rate", 6.0}});
+//   // {"shortcut": "Alt+B", "rate": 6.0}
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The store-name rule, shared by the settings, the store-name dialog handler and the desktop
 // layer's name typing, so a name is judged the same everywhere.
 //
-//   name_text("  My Store  ") == "My Store"
-//   name_text("")  throws ValueError("Enter a store name with 1–40 visible characters.")
+//   std::string name = name_text("  My Store  ");   // "My Store"
+//   name_text("");   // throws ValueError("Enter a store name with 1–40 visible characters.")
 #pragma once
 
 #include <string>

@@ -1,8 +1,8 @@
 // Text forms of numbers as the settings files, journal and status lines write them.
 //
-//   int_text(3000)    == "3000"
-//   real_text(6.0)    == "6.0"     real_text(0.5) == "0.5"     real_text(1e16) == "1e+16"
-//   parse_number(" 2.5 ") == 2.5   parse_number("abc") throws ValueError
+//   std::string count = int_text(3000);    // "3000"
+//   std::string rate = real_text(6.0);     // "6.0"; real_text(0.5) "0.5", real_text(1e16) "1e+16"
+//   double limit = parse_number(" 2.5 ");  // 2.5; parse_number("abc") throws ValueError
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Rounding as the program's arithmetic defines it.
 //
-//   round_even(16.5) == 16.0, round_even(17.5) == 18.0
-//   round_to(0.125, 2) == 0.12   (the exact decimal value of the double, ties to even)
+//   double even = round_even(16.5);     // 16.0; round_even(17.5) is 18.0
+//   double cents = round_to(0.125, 2);  // 0.12: from the exact value of the double, ties to even
 #pragma once
 
 namespace varn {

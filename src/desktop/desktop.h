@@ -3,7 +3,7 @@
 // afresh on every call (nothing is cached, so a closed or covered window shows at once).
 //
 //   Desktop desktop;                       // the system's libraries (sim::World off Windows)
-//   Desktop desktop(world.loader());       // a given world's, in tests
+//   Desktop in_test(world.loader());       // a given world's, in tests
 //   auto game = desktop.foreground();
 //   desktop.click({640, 400}, *game);
 //

@@ -4,7 +4,7 @@
 // `NullDesktop` (null_desktop.h) the one that touches nothing. Callers hold a DesktopApi& and never
 // the concrete type.
 //
-//   DesktopApi& d = app.desktop();
+//   DesktopApi& d = desktop;   // a Desktop or a NullDesktop
 //   if (d.foreground() == target && d.owner(point) == target) d.click(point, target);
 //   if (d.offers(DesktopOperation::kTypeName)) d.type_name(name, target, guard);
 //   else d.type_text(name, target, guard);

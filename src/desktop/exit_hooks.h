@@ -3,8 +3,8 @@
 // registers a member function never leaves a hook that points at a destroyed object.
 //
 //   ExitHookRegistration hook = ExitHooks::process().add([this] { release(); });
-//   ...                      // at normal process exit the function runs once
-//   hook = {};               // or: taken out, it never runs
+//   // at normal process exit the function runs once, unless it was taken out:
+//   hook = {};
 #pragma once
 
 #include <cstdint>

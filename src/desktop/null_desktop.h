@@ -2,8 +2,9 @@
 // render check builds the whole window on it. Queries give inert answers (no window, nothing
 // pressed, black pixels); input operations return without doing anything.
 //
-//   NullDesktop desktop;
-//   VarnApp app(root, &desktop, settings_path);
+//   NullDesktop desktop;                      // the render check's window is built on it
+//   ScreenFrame f = desktop.frame(target);    // 100 × 100 black pixels
+//   desktop.click({640, 400}, target);        // does nothing
 #pragma once
 
 #include "desktop/desktop_api.h"

@@ -5,7 +5,7 @@
 //
 //   constexpr RunScan kScan{.step = 8, .misses_that_end = 5, .past_right_edge = 40};
 //   scan_rows<kScan>(frame, [&](int x, int y) { return blue_pixel(frame.pixel(x, y)); },
-//                    [&](int start, int last, int y) { ... });
+//                    [&](int start, int last, int y) { runs.push_back({start, last, y}); });
 //   const int left = walk_back(start, [&](int x) { return blue_pixel(frame.pixel(x, y)); });
 #pragma once
 

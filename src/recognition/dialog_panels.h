@@ -2,6 +2,7 @@
 //
 //   for (const PanelBox& p : dialog_panels(frame)) {
 //     // p.left, p.top: first blue column and row; p.width, p.height: inclusive extents
+//     widest = std::max(widest, p.width);
 //   }
 //   bool any_dialog = !dialog_panels(frame).empty();
 #pragma once

@@ -1,12 +1,9 @@
 // The recognition feature tables: the stored text features the shop-dialog and own-store
 // recognisers compare frames with, and the title mask of the TO SELL dialog.
 //
-//   int main() {
-//     varn::load_feature_tables();   // first thing: a damaged table ends the program here
-//     ...
-//   }
+//   varn::load_feature_tables();   // first thing in main: a damaged table ends the program here
 //   const FeatureTables& t = feature_tables();
-//   for (const auto& [kind, feature] : t.dialog_features) ...   // "name", "retry", "close"
+//   for (const auto& [kind, feature] : t.dialog_features) kinds.push_back(kind);  // "name", ...
 //
 // The tables are decoded once from the text constants of feature_tables_data.cc and never
 // change afterwards, so readers on any thread need no lock.

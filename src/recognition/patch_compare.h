@@ -1,7 +1,7 @@
 // Whether the game still shows what the player captured: comparison of patch samples.
 //
-//   if (patch_match(saved.sample, live_sample)) ...     // saved sample first, always
-//   if (!distinctive_patch(sample)) refuse("...");
+//   bool shown = patch_match(saved_sample, live_sample);   // saved sample first, always
+//   if (!distinctive_patch(sample)) refuse();              // a plain background
 //
 // A sample is any sequence of colours (the desktop's patch samples hold 48). Both functions are
 // pure and take spans, so a fixed array, a vector or colours read back from a settings file are

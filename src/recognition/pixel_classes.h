@@ -1,7 +1,7 @@
 // The four colour classes every recogniser reads the game's pixels with.
 //
-//   if (white_pixel(frame.pixel(x, y))) ...      // dialog header text
-//   orange_pixel({238, 130, 40}) == true         // a button
+//   if (white_pixel(frame.pixel(x, y))) ++text;   // dialog header text
+//   static_assert(orange_pixel({238, 130, 40}));  // a button
 //
 // Channels are ints, so every difference below is signed: r - g is negative when g is larger,
 // never a wrapped-around byte. Black, the colour of every position outside a frame, belongs to

@@ -1,8 +1,8 @@
 // The factors a stored feature is tried at around a measured scale s: 0.985 s, s, 1.015 s and
 // the nearest eighth round(8 s) / 8, equal values merged, ascending.
 //
-//   scale_factors(1.0)    == {0.985, 1.0, 1.015}
-//   scale_factors(1.0625) == {1.0, 1.0465625, 1.0625, 1.0784375}
+//   std::vector<double> f = scale_factors(1.0);   // {0.985, 1.0, 1.015}
+//   f = scale_factors(1.0625);                    // {1.0, 1.0465625, 1.0625, 1.0784375}
 #pragma once
 
 #include <vector>

@@ -3,7 +3,7 @@
 //
 //   const TextFeature& name = feature_tables().dialog_features.at("name");
 //   double s = panel.width / double(name.panel_width);
-//   for (Point p : name.on) { /* box-relative, reference pixels */ }
+//   for (Point p : name.on) right = std::max(right, p.x);   // box-relative, reference pixels
 //
 // All lengths are pixels of the reference image the record was taken from; a recogniser scales
 // them by the measured anchor width over `panel_width`.

@@ -5,7 +5,7 @@
 //   BoundedQueue<double, 256> pair_times;
 //   pair_times.push(now);                        // drops the oldest once 256 are held
 //   while (!pair_times.empty() && pair_times.front() < now - 2) pair_times.pop_front();
-//   for (double t : pair_times) ...              // oldest first
+//   for (double t : pair_times) total += t;      // oldest first
 #pragma once
 
 #include <array>

@@ -6,10 +6,12 @@
 // records.
 //
 //   ClickSession session(desktop);
-//   session.on_stop = [&](const std::string& reason) { journal.record(...); };
+//   session.on_stop = [&](const std::string& reason) {
+//     journal.record("stop", {{"reason", reason}});
+//   };
 //   session.start(target, 10, 120);                 // throws ValueError with the refusal
-//   session.auto_name = std::make_unique<AutoName>(...);
-//   for (;;) {                                       // the window's poll loop
+//   session.auto_name = std::make_unique<AutoName>(desktop, target, cal, "My Store", stop_keys);
+//   while (!stop_clicked()) {                        // the window's poll loop
 //     session.tick();                                // one step of the run
 //     wait_ms(session.poll_delay_ms());              // 1-15 ms
 //   }

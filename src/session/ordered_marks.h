@@ -7,7 +7,7 @@
 //   marks.set("stable", 10.02);
 //   marks.set("first_seen", 10.01);          // still first
 //   marks.set_if_absent("stable", 11.0);     // kept at 10.02
-//   for (const auto& [name, t] : marks) ...
+//   for (const auto& [name, t] : marks) names.push_back(name);   // first_seen, stable
 #pragma once
 
 #include <algorithm>

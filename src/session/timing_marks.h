@@ -2,9 +2,10 @@
 // milliseconds, never negative, rounded to a number of decimals (ties to even), and the timing
 // record that both dialog handlers build from their marks.
 //
-//   ms_after(100.0625, 100.0, 3) == 62.5
-//   ms_after(99.0, 100.0, 3) == 0.0      // a mark before its base counts as 0
-//   timing_record("attempt", 2, marks)   // {"attempt": 2, "first_seen": 0.0, "stable": 62.5}
+//   double ms = ms_after(100.0625, 100.0, 3);   // 62.5
+//   ms = ms_after(99.0, 100.0, 3);              // 0.0: a mark before its base counts as 0
+//   Json record = timing_record("attempt", 2, marks);
+//   // {"attempt": 2, "first_seen": 0.0, "stable": 62.5}
 #pragma once
 
 #include <algorithm>

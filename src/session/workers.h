@@ -3,7 +3,7 @@
 // workers from them and attach them to the session after `start`.
 //
 //   session.start(target, 10, 120);
-//   session.reopen = std::make_unique<CloseReopen>(...);   // a CloseReopenWorker
+//   session.reopen = std::move(worker);   // a CloseReopenWorker, such as automations' CloseReopen
 //   session.tick();   // steps the worker until its tick() answers true, then reopens the store
 //
 // The fields are the worker's state as the session and the window read it; the worker itself

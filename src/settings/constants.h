@@ -3,7 +3,7 @@
 // their defaults, the pickup and chat defaults, and the keys of the relisting captures. They are
 // compile-time constants, so nothing can change them after load and every reader sees one table.
 //
-//   for (const KeyName& m : MODIFIERS) if (desktop.pressed(m.code)) ...   // Ctrl, Alt, Shift
+//   for (const KeyName& m : MODIFIERS) if (desktop.pressed(m.code)) ++down;  // Ctrl, Alt, Shift
 //   std::optional<int> f6 = special_key_code("F6");                        // 117
 //   Hotkey stop = parse_hotkey(DEFAULT_SHORTCUTS.second);                  // 17, 18, 88
 #pragma once

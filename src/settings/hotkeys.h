@@ -7,8 +7,8 @@
 //   auto [toggle, stop] = hotkey_pair("Ctrl+Alt+S", "Ctrl+Alt+X");
 //   ActionHotkeys actions = action_hotkeys("Ctrl+Alt+S", "Ctrl+Alt+X", "Ctrl+Alt+R");
 //   Hotkey loop = loop_hotkey("Ctrl+Alt+L", actions, parse_hotkey("Alt+B"));
-//   if (held(desktop, stop.keys)) ...                  // any object with pressed(int)
-//   if (held_exact([&](int vk) { return desktop.pressed(vk); }, loop.keys)) ...
+//   if (held(desktop, stop.keys)) return;              // any object with pressed(int)
+//   if (held_exact([&](int vk) { return desktop.pressed(vk); }, loop.keys)) return;
 //
 // Refusals are varn::ValueError whose what() is the sentence to show the player.
 #pragma once

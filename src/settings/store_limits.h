@@ -4,7 +4,7 @@
 //
 //   std::string name = name_text("  My Store ");        // "My Store"
 //   RunLimits run = limits("2.5", 20);                    // {2.5, 20.0}
-//   limits("0.5", "20")  throws ValueError("Use 1–20 double-click attempts per second.")
+//   limits("0.5", "20");   // throws ValueError("Use 1–20 double-click attempts per second.")
 #pragma once
 
 #include "core/json.h"

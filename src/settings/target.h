@@ -5,7 +5,7 @@
 //
 //   const WindowIdentity front = *desktop.foreground();
 //   Target target(front, desktop.cursor(), desktop.rect(front.handle));
-//   if (desktop.foreground() != target.identity()) ...
+//   if (desktop.foreground() != target.identity()) return;
 //   std::unordered_set<Target> seen{target};
 #pragma once
 

@@ -8,9 +8,10 @@
 //                                           .rect = {100, 50, 900, 650}, .fill = {20, 40, 60}});
 //   world.set_foreground(game);
 //   Desktop desktop(world.loader());          // binds user32 and gdi32 from this world
-//   world.fail("SetCursorPos", {.result = 0, .last_error = 5});
-//   ... desktop.click({300, 200}, identity) ...
+//   desktop.click({300, 200}, *desktop.foreground());
 //   EXPECT_EQ(world.input_log().size(), 2u);  EXPECT_EQ(world.live_dcs(), 0u);
+//   world.fail("SetCursorPos", {.result = 0, .last_error = 5});
+//   EXPECT_THROW(desktop.click({400, 200}, *desktop.foreground()), OsError);
 //
 // Model in brief:
 // - Windows have unique handles (never reused unless a WindowSpec asks for a handle), an owning

@@ -6,7 +6,7 @@
 //   win32::Input down = win32::make_mouse_input(win32::MOUSEEVENTF_LEFTDOWN);
 //   user32.SendInput(1, &down, sizeof(win32::Input));          // size is 40
 //   win32::RECT r{};
-//   if (user32.GetWindowRect(hwnd, &r) == 0) { ... }
+//   if (user32.GetWindowRect(hwnd, &r) == 0) return;
 //
 // The names are the Win32 ones so the code reads like the system's documentation. <windows.h>
 // defines many of these constants as macros: a file that includes it (only the *_win32.cc files)
