@@ -13,6 +13,7 @@
 #include "settings/target.h"
 #include "ui/ports/controls.h"
 #include "ui/ports/scheduler.h"
+#include "ui/ports/setup_action.h"
 #include "ui/ports/variables.h"
 #include "ui/setup/dependent_controls.h"
 #include "ui/setup/indicator_view.h"
@@ -69,8 +70,8 @@ namespace {
                     .loop_settings_path = folder / "Varnlo Loop.json"});
   flows.refresh_capture_indicators();        // once, at the end of the window's construction
   flows.check_capture_window();               // from the poll loop, every 0.5 s
-  flows.arm("header");                        // a button: 5 s of hints, then capture_dialog
-  flows.arm("reopen", 0);                     // the Close & reopen shortcut: at once
+  flows.arm(SetupAction::kHeader);            // a button: 5 s of hints, then capture_dialog
+  flows.arm(SetupAction::kReopen, 0);         // the Close & reopen shortcut: at once
   flows.start();                              // the Start / stop shortcut: no countdown
   // end example
 }
@@ -89,6 +90,14 @@ namespace {
   try {   // inputs: the window's DependentInputs (ui/setup)
     inputs.set_state(input, enabled ? WidgetState::kNormal : WidgetState::kDisabled);
   } catch (const ui::TkError&) { /* the window is being torn down */ }
+  // end example
+}
+
+[[maybe_unused]] void setup_action_example() {
+  // example: ui/ports/setup_action.h
+  setup_action_text(SetupAction::kLoopConfirmOk);     // "loop_confirm_ok"
+  setup_action_named("retry_header");                 // SetupAction::kRetryHeader
+  setup_action_named("reload");                       // nullopt
   // end example
 }
 
