@@ -4,7 +4,8 @@
 // desktop), nothing it prints is visible. Output the starter redirected (a pipe or a file) stays
 // where it was sent.
 //
-//   int main(int argc, char** argv) { varn::app::attach_parent_console(); ... }
+//   // The first statement of main, before anything is printed:
+//   varn::app::attach_parent_console();
 #pragma once
 
 namespace varn::app {

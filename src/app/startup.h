@@ -6,7 +6,11 @@
 //   StartupEnv env = StartupEnv::program({argv + 1, argv + argc});   // this program's own
 //   return run_startup(argc, argv, env);               // the exit status
 //
-//   env.services = [] { ui::AppServices s = ...; return s; };   // in a test
+//   env.services = [service] {   // in a test
+//     ui::AppServices s = ui::AppServices::defaults();
+//     s.make_update_service = [service] { return service; };
+//     return s;
+//   };
 //   env.message_box = [&](const tk::MessageBox& box) { shown.push_back(box); };
 //
 // The import check touches no Tk, desktop or network. The render check builds the whole window

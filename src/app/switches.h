@@ -1,8 +1,9 @@
 // The command-line switches and the one line the import check prints: shared by every build of
 // the program, the Windows cross build of the lower layers included.
 //
-//   switch (choose_branch(argc, argv)) {
-//     case StartBranch::kCheck: std::fputs(check_line(VERSION, TARGET).c_str(), stdout); ...
+//   if (choose_branch(argc, argv) == StartBranch::kCheck) {
+//     std::fputs(check_line(build::VERSION, build::TARGET).c_str(), stdout);
+//     return 0;
 //   }
 //
 // A switch counts only as a whole argument, equal character for character, anywhere in the list,

@@ -10,7 +10,7 @@
 //   one from any chain that can replace its handler.
 //
 //   replace_thread_error_handler(std::make_shared<const ThreadErrorHandler>(
-//       [](const ThreadFailure& failure) { ... }));
+//       [&](const ThreadFailure& failure) { report(failure); }));
 //   UiErrorSlot slot = ui_error_chain_slot<tk::CallbackFailure>(
 //       [&](auto handler) { return tk.replace_error_handler(std::move(handler)); },
 //       to_ui_failure, to_chain_failure);   // the window's two plain conversions

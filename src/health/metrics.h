@@ -8,7 +8,7 @@
 //   sim::World world;            // tests: their own bindings, with the world's fault switches
 //   WindowsApis apis(world.loader());
 //   world.fail("GetProcessMemoryInfo", {.result = 0});
-//   resources(apis)["rss_bytes"] == -1
+//   Json sample = resources(apis);   // sample["rss_bytes"] == -1
 //
 // Nothing here waits: one sample is six calls, one liveness test at most three.
 #pragma once

@@ -1,10 +1,10 @@
 // The health record: the fixed-shape summary of one program start's health that every health
 // event and every health file carries, its constant tables, and its validation.
 //
-//   Json record = ...;                  // 21 keys: METRICS, NUMBERS, instance, failure, stack,
-//                                       // prior_session
+//   // `record`: 21 keys (METRICS, NUMBERS, instance, failure, stack, prior_session)
 //   const Json& same = validate_health(record);  // &same == &record, or ValueError
-//   module_of_source("/build/src/session/click_session.cc") == "varn_clicker"
+//   std::string_view module = module_of_source("/build/src/session/click_session.cc");
+//   // module == "varn_clicker"
 //
 // The texts in these tables are wire values: the diagnostics service and the health files of
 // other program starts read them, so they never change with our source layout.

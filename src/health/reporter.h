@@ -4,7 +4,7 @@
 //
 //   DiagnosticReporter reporter(installation_id, transport, {.version = build::VERSION});
 //   reporter.submit_for(event);   // true: queued; false: closed, or full (dropped + 1)
-//   reporter.queue_stats();          // {queued, dropped}, for the health monitor's snapshots
+//   QueueStats stats = reporter.queue_stats();   // {depth, dropped}: the monitor's snapshots
 //   reporter.close();             // queue emptied, sender ends; again: nothing more
 //
 // One sender thread, started by the constructor, takes the events out in order and posts each

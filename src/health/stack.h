@@ -3,13 +3,13 @@
 // keeps the chain at which an exception left our code. `stack_locations` turns such a chain into
 // the stack-frame entries of a health record.
 //
-//   void RelistLoop::step() {
-//     StackMark mark;                 // this function, this line, until the scope ends
-//     ...
-//     mark.at();                      // now at this line
-//   }
+//   // In a function of our own (RelistLoop::step, say):
+//   StackMark mark;                 // this function, this line, until the scope ends
+//   relist_once();
+//   mark.at();                      // now at this line
+//
 //   std::shared_ptr<ThreadStack> ui = this_thread_stack();   // on the UI thread
-//   stack_locations(ui->frames());    // on any thread: the UI thread's innermost 8 entries
+//   Json where = stack_locations(ui->frames());   // any thread: the UI thread's innermost 8
 //
 // Only marked scopes appear: a chain holds the innermost kMaxStackFrames marks. While an
 // exception unwinds, the innermost mark that it passes keeps a copy of the chain as it was

@@ -1,7 +1,8 @@
 // Unicode full case folding and full lower-casing without a locale, for package member names.
 //
-//   case_fold_full(U"Varnlo/STRASSE.dll") == case_fold_full(U"varnlo/straße.dll")
-//   lower_full(U"KEY.PP\u212A") == U"key.ppk"     // the Kelvin sign lower-cases to "k"
+//   std::u32string folded = case_fold_full(U"Varnlo/STRASSE.dll");
+//   // folded == case_fold_full(U"varnlo/straße.dll"): "ß" folds to "ss"
+//   std::u32string lower = lower_full(U"KEY.PP\u212A");   // U"key.ppk": the Kelvin sign gives "k"
 #pragma once
 
 #include <string>

@@ -1,8 +1,8 @@
 // The compiled-release feed: one small JSON document per platform tag on the update server, its
 // exact shape, and the check whether it offers a release newer than the running one.
 //
-//   native_feed(ctx, "windows-x64")
-//       == "https://<host>/downloads/varnlo-native/windows-x64/latest.json"
+//   std::string feed = native_feed(ctx, "windows-x64");
+//   // feed == "https://<host>/downloads/varnlo-native/windows-x64/latest.json"
 //   std::optional<Json> manifest = check_native_update(ctx, ctx.target, ctx.version);
 #pragma once
 

@@ -3,7 +3,8 @@
 // file's digest and mode, and the main executable.
 //
 //   std::vector<NativeFile> files = native_files(ctx, payload, manifest);
-//   for (const NativeFile& f : files) write(release_folder / f.path, f.content, f.mode);
+//   for (const NativeFile& f : files)
+//     write_file_mode(app / text_path(f.path), f.content, static_cast<unsigned>(f.mode));
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The HTTPS rule of every update address, reduced to the (host, port) pair that all update
 // comparisons use.
 //
-//   origin("HTTPS://Example.COM/a?b") == Origin{"example.com", 443}
-//   origin("https://example.com:8443/") == Origin{"example.com", 8443}
-//   origin("http://example.com/")        // throws ValueError (the HTTPS sentence)
-//   parse_update_url(url).request_url    // what the client is handed: "https://host:port/path?q"
+//   Origin plain = origin("HTTPS://Example.COM/a?b");    // Origin{"example.com", 443}
+//   Origin other = origin("https://example.com:8443/");  // Origin{"example.com", 8443}
+//   origin("http://example.com/");        // throws ValueError (the HTTPS sentence)
+//   std::string handed = parse_update_url(url).request_url;   // "https://host:port/path?q"
 #pragma once
 
 #include <string>

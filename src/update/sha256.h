@@ -1,6 +1,7 @@
 // SHA-256 of bytes in memory, as 64 lowercase hexadecimal digits.
 //
-//   sha256_hex("abc") == "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"
+//   std::string digest = sha256_hex("abc");
+//   // digest == "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"
 #pragma once
 
 #include <string>

@@ -6,7 +6,7 @@
 //   if (!create_private_folder(backups / name)) { /* taken: draw another name */ }
 //   write_file_mode(app / "Varnlo.exe", bytes, 0755);
 //   if (!place_new_file(settings / "Varnlo Settings.json", bytes)) { /* already there */ }
-//   start_program({entry.string()});   // no shell, no search path, not waited for
+//   start_program({path_text(entry)});   // no shell, no search path, not waited for
 //
 // Paths and texts are UTF-8 on every system. Failures throw OsError (PermissionError for access
 // errors) with a sentence that names the path.

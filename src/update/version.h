@@ -1,9 +1,9 @@
 // Release versions: exactly three groups of one to four ASCII digits joined by ".", compared as
 // numbers group by group.
 //
-//   version("1.19.22") < version("1.19.100")      // true: groups compare as numbers
-//   version("01.02.03") == version("1.2.3")       // true: leading zeros are allowed
-//   version(Json(1.19))                           // throws ValueError "Invalid release version."
+//   bool newer = version("1.19.22") < version("1.19.100");   // true: groups compare as numbers
+//   bool same = version("01.02.03") == version("1.2.3");     // true: leading zeros are allowed
+//   version(Json(1.19));                          // throws ValueError "Invalid release version."
 #pragma once
 
 #include <compare>

@@ -7,9 +7,10 @@
 // to say "duplicate" in their own words.
 //
 //   ZipArchive zip(payload);                        // throws ValueError: not a ZIP, damaged
-//   for (std::size_t i = 0; i < zip.members().size(); ++i)
-//     if (zip.members()[i].size > cap) ...          // declared sizes, before any data is read
-//   std::string bytes = zip.read(i);                // at most the declared size, CRC checked
+//   for (std::size_t i = 0; i < zip.members().size(); ++i) {
+//     if (zip.members()[i].size > cap) throw ValueError("Too large.");   // declared, not read
+//     std::string bytes = zip.read(i);              // at most the declared size, CRC checked
+//   }
 #pragma once
 
 #include <cstddef>

@@ -4,8 +4,9 @@
 // to disable them). A widget call that Tk refuses reaches the flows as ui::TkError, which the
 // window raises for every Tk error and for nothing else, so a flow can swallow Tk errors alone.
 //
-//   widgets.set_state(input, enabled ? WidgetState::kNormal : WidgetState::kDisabled);
-//   try { ... } catch (const ui::TkError&) { /* the window is being torn down */ }
+//   try {   // inputs: the window's DependentInputs (ui/setup)
+//     inputs.set_state(input, enabled ? WidgetState::kNormal : WidgetState::kDisabled);
+//   } catch (const ui::TkError&) { /* the window is being torn down */ }
 #pragma once
 
 #include <string_view>

@@ -3,7 +3,7 @@
 // The window implements this on Tk's timer handlers; tests use ManualScheduler
 // (tests/support/ui/manual_scheduler.h), which runs tasks when the test advances its time.
 //
-//   TimerId id = scheduler.after(500, [this] { save_settings(); });
+//   TimerId id = scheduler.after(500, [&] { save_settings(); });
 //   scheduler.cancel(id);  // a pending save that is no longer wanted
 #pragma once
 

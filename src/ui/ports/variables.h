@@ -5,9 +5,9 @@
 // and a get() reads what the widget bound to it holds now. Tests use MemoryVariable
 // (tests/support/ui/memory_variable.h).
 //
-//   ui::StringVariable& hint = ...;
+//   ui::StringVariable& hint = variables.hint;   // variables: the flows' SetupVariables
 //   hint.set("Stopped");
-//   if (confirm_enter.get()) ...
+//   if (variables.confirm_enter.get()) hint.set("Enter confirms the dialogs.");
 //
 // get() and set() throw ui::TkError (controls.h) when Tk refuses, for instance a boolean variable
 // whose text is no boolean.

@@ -4,7 +4,8 @@
 // session's sentence. A refusal is never raised: its sentence becomes the status line.
 //
 //   PickupChatStarts starts({control, session, desktop, setup, gate, variables, page_vars});
-//   RunControl control({..., .modes = starts}, ...);   // the shortcut poller calls them
+//   // `control`'s ports name `starts` as their `modes`: its shortcut poller calls them
+//   starts.start_pickup();   // as the pickup shortcut does
 //
 // The target's point is the centre of the window's rectangle, rounded down (toward negative
 // infinity): the session's target test then says whether another window covers the game's

@@ -3,7 +3,7 @@
 // restart.
 //
 //   auto service = std::make_shared<ReleaseUpdateService>(ctx);   // after setup_certificates
-//   UpdateJobs jobs({scheduler, window, service}, core.state, clock, ctx.version, ctx.target);
+//   UpdateJobs jobs({scheduler, window, service}, update_state, clock, ctx.version, ctx.target);
 //
 // The context is copied and never changed, so the workers' calls and the user-interface thread's
 // may run at the same time.

@@ -7,8 +7,8 @@
 //                      clock, version, std::move(diagnostics));
 //   session.on_stop = [&](const std::string& reason) { control.record_session_stop(reason); };
 //   control.begin_polling();          // first pass 15 ms from now, then it re-arms itself
-//   ...
-//   scheduler.cancel(control.state.timer);   // the window's close
+//   // ... and at the window's close:
+//   scheduler.cancel(control.state.timer);
 //
 // A pass: the run gate, the capture-window check (at most every 0.5 s), the shortcuts, one tick
 // of the click session, the store-name timing reports, a diagnostics sample (at most every 15 s

@@ -4,7 +4,8 @@
 // a reason travels only as its short code.
 //
 //   RunEventFacts facts;      // what the window and the desktop said, gathered by RunControl
-//   facts.event = "stop"; facts.code = code("Stopped by user."); ...
+//   facts.event = "stop";
+//   facts.code = diagnostic_code("Stopped by user.");   // "user_stop"; and the other facts
 //   Json event = run_event(facts, session);
 //
 // Also the run-state sample from which the poll loop chooses "transition" or "heartbeat".

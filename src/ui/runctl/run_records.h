@@ -4,8 +4,8 @@
 //
 //   Json fields = record_fields(session, "1.19.22");
 //   // {"version": "1.19.22", "clicks": 412, "elapsed": 37.5, "retries": 2, "rate": 3.0}
-//   last_stop_text(journal.last_stop());   // "Last stop (2024-05-01 14:03:22+0200): Stopped by
-//   user."
+//   std::string stop = last_stop_text(journal.last_stop());
+//   // "Last stop (2024-05-01 14:03:22+0200): Stopped by user."
 #pragma once
 
 #include <cstddef>

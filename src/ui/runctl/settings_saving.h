@@ -4,9 +4,11 @@
 // atomically and independently of the others: the preferences, the pacing settings and the
 // relisting settings. The outcome goes to the settings status text.
 //
-//   SettingsSaver saver({scheduler, settings_hint, preferences, pacing, paths, save_loop});
-//   variable.on_write([&] { saver.schedule_settings_save(); });   // each traced variable
-//   if (!saver.save_settings()) ...                                // at once (close, arm, ...)
+//   SettingsSaver saver({scheduler, settings_hint, preferences, pacing,
+//                        folder / "Varnlo Preferences.json", folder / "Varnlo Breaks.json",
+//                        save_loop, after_save});
+//   saver.schedule_settings_save();   // the write trace of each traced variable
+//   if (!saver.save_settings()) return;   // at once (close, arm, ...); the hint says why
 //
 // A failed group shows as "Clicker: ", "Pacing: " or "Relisting: " and its sentence; the groups'
 // texts are joined with "; " after "Not saved: ". Only value, OS, type and Tk errors are a failed

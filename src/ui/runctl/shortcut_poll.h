@@ -5,8 +5,8 @@
 //
 //   HeldShortcuts held = read_held_shortcuts(desktop, shortcuts);
 //   ShortcutDecision d = decide_shortcuts(held, edges, facts);   // updates `edges`
-//   switch (d.action) { case ShortcutAction::kStop: stop(); ... }
-//   if (d.hint) set hint to d.hint;
+//   if (d.action == ShortcutAction::kStop) stop();   // and so on for the other actions
+//   if (d.hint) hint.set(d.hint);
 //
 // Until every shortcut key has been released once (after start-up, a change of the shortcuts, a
 // run block or two action shortcuts held together) only the emergency stop acts.

@@ -4,7 +4,7 @@
 // variables; the shortcuts in force live in RunControl::state, where the poll loop reads them.
 //
 //   ShortcutSettings keys({control, session, variables, page, paths,
-//                          [&](std::string_view caption) { loop_button.set_text(caption); }});
+//                          [&](std::string_view text) { loop_caption.set(std::string(text)); }});
 //   keys.refresh_hotkey_label();   // once, when the summary variable exists
 //   keys.apply_hotkeys();          // "Apply & save shortcuts"
 //   keys.save_pickup();            // "Save pickup settings"

@@ -6,7 +6,11 @@
 //   StatusThrottle throttle;    // lives as long as the window
 //   StatusRender lines;         // reused buffers
 //   std::string_view word = render_status(session, was_active, throttle, lines);
-//   if (lines.rendered) { write lines.metric, lines.progress; if (lines.write_hint) ... }
+//   if (lines.rendered) {
+//     metric.set(lines.metric);
+//     progress.set(lines.progress);
+//     if (lines.write_hint) hint.set(lines.hint);
+//   }
 //
 // While a close-and-reopen waits for the closed store to vanish the poll loop runs every few
 // milliseconds; an unchanged status is then rendered at most once per 50 ms of session clock.

@@ -2,8 +2,9 @@
 // and the queue that carries them: first in, first out, without bound; any thread may put into
 // it and only the user-interface thread takes from it, never waiting.
 //
-//   events.put(UpdateChecked{manifest});       // a worker thread
-//   while (auto message = events.take()) ...   // the update pump, on the UI thread
+//   events.put(UpdateChecked{manifest});   // a worker thread
+//   // The update pump, on the UI thread:
+//   while (std::optional<UpdateMessage> message = events.take()) handle(*message);
 #pragma once
 
 #include <deque>

@@ -2,11 +2,11 @@
 // check and the install on worker threads, the 200 ms pump that brings their results back to the
 // user-interface thread, and the restart into an installed release.
 //
-//   UpdateJobs jobs({scheduler, window, service}, core.state, clock, build::VERSION, target);
-//   RunControl control({..., /*gate=*/jobs, ...});    // every run start asks the jobs
+//   UpdateJobs jobs({scheduler, window, service}, update_state, clock, build::VERSION, target);
+//   // `jobs` is the `gate` of the window's RunControl: every run start asks the jobs
 //   jobs.begin_pump();                                 // the first pass 200 ms from now
 //   scheduler.after(1500, [&] { jobs.check_for_updates(); });
-//   tk.main_loop();   // the jobs' end joins an install still writing files
+//   // ... Tk's main loop; then the jobs' end joins an install still writing files
 //
 // Threads: every method runs on the user-interface thread. A worker is given only the shared
 // result queue and the service and puts exactly one message on the queue; it never touches the

@@ -4,8 +4,8 @@
 // diagnostics reporter still take them), both are closed, the window's stop runs, the three
 // timers are cancelled and the root is destroyed, which ends the Tk main loop.
 //
-//   WindowClose closer({control, session, variables, saver, services});
-//   tk.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", Command([&] { closer.close(); })});
+//   WindowClose closer({control, session, scheduler, variables, saver, services});
+//   closer.close();   // the root window's WM_DELETE_WINDOW protocol command
 //
 // Every step after the refusal runs in its own guard: an error of one goes to the callback-error
 // chain and the next step still runs, so the timers are always cancelled and the root always

@@ -4,7 +4,9 @@
 // capture flags and the confirmation mode; apply_indicators then hands it to the window's widgets
 // in one pass.
 //
-//   IndicatorView view = render_indicators(capture_indicators(...), confirm_enter.get(),
+//   CaptureIndicators flags = capture_indicators(target, dialog_cal, dialog_target, retry_cal,
+//                                                retry_target, capture_window_valid);
+//   IndicatorView view = render_indicators(flags, confirm_enter.get(),
 //                                          target && !capture_window_valid);
 //   apply_indicators(view, widgets);
 //   // view.badges[1].look: {"Store name: Not captured (2/3)", LabelStyle::kMissing}

@@ -12,9 +12,10 @@
 // Desktop on a simulated world, in-memory variables and recording widgets.
 //
 //   SetupFlows flows({.desktop = desktop, .session = session, .scheduler = timers,
-//                     .clock = clock, .variables = {...}, .inputs = inputs,
-//                     .indicators = badges, .stop_run = [&] { app.stop(); },
-//                     .dialog_settings_path = folder / "Varnlo Dialogs.json"});
+//                     .clock = clock, .variables = variables, .inputs = inputs,
+//                     .indicators = badges, .stop_run = [&] { stop(); }, .run = run_control,
+//                     .dialog_settings_path = folder / "Varnlo Dialogs.json",
+//                     .loop_settings_path = folder / "Varnlo Loop.json"});
 //   flows.refresh_capture_indicators();        // once, at the end of the window's construction
 //   flows.check_capture_window();               // from the poll loop, every 0.5 s
 //   flows.arm(SetupAction::kHeader);            // a button: 5 s of hints, then capture_dialog

@@ -5,7 +5,7 @@
 // states compare equal when every field does, so a test can prove that a refusal changed nothing.
 //
 //   SetupState before = flows.state;
-//   ... a refused capture ...
+//   flows.capture_permit();   // refused: Varnlo, not the game, is in front
 //   EXPECT_EQ(flows.state, before);
 //
 // Invariants the flows keep: a calibration is empty or holds `header` and `sample` together

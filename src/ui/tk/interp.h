@@ -3,7 +3,7 @@
 //   tk::Interp tk;                                   // Tcl and Tk started; "." exists
 //   tk.call({"wm", "title", ".", title});            // one Tcl value per word, never a script
 //   tk.bind(".", "<Control-Key-1>", [&](const tk::Event&) { return tk::EventFlow::kBreak; });
-//   tk.replace_error_handler(...);                   // where errors of callbacks go
+//   tk.replace_error_handler([&](const tk::CallbackFailure& f) { report(f); });  // callback errors
 //   tk.main_loop();
 //
 // Every call runs on the thread that made the interpreter; from any other thread it is refused

@@ -3,7 +3,7 @@
 //
 //   RgbaImage dot(4, 4);                          // every pixel transparent
 //   dot.fill(1, 1, 3, 3, hex_rgb("#9a4014"));     // opaque 2 x 2 square; x2 and y2 excluded
-//   dot.painted() == 4
+//   int count = dot.painted();                    // 4
 #pragma once
 
 #include <cstdint>

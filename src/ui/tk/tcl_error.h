@@ -1,8 +1,11 @@
 // The errors of the Tcl/Tk layer.
 //
-//   try { tk.call({"nosuchcommand"}); }
-//   catch (const TclError& e) { e.what(); /* invalid command name "nosuchcommand" */
-//   e.error_info(); }
+//   try {
+//     tk.call({"nosuchcommand"});
+//   } catch (const TclError& e) {
+//     std::string message = e.what();     // invalid command name "nosuchcommand"
+//     std::string trace = e.error_info();  // Tcl's errorInfo
+//   }
 #pragma once
 
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // The user-interface thread's timers on Tk's event loop (Tcl_CreateTimerHandler).
 //
 //   TkScheduler timers(tk);
-//   TimerId poll = timers.after(15, [this] { poll_once(); });
+//   ui::TimerId poll = timers.after(15, [&] { poll_once(); });
 //   timers.cancel(poll);
 //
 // A task runs once, from the event loop, on the interpreter's thread; an exception it throws goes

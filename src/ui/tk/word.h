@@ -3,7 +3,7 @@
 // Each word becomes exactly one Tcl value, so text is never parsed as Tcl.
 //
 //   tk.call({"ttk::label", ".hint", "-text", store_name, "-padding", List{8, 5}});
-//   tk.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", Command([this] { close(); })});
+//   tk.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", Command([&] { close(); })});
 #pragma once
 
 #include <concepts>
