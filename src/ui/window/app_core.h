@@ -5,8 +5,8 @@
 // alone, without a display.
 //
 //   AppCore core(nullptr, folder / "Varnlo Settings.json");   // reads files, writes none
-//   core.handover->run.shortcuts.actions[1].label;             // "Ctrl+Alt+X"
-//   ... the pages up to the Shortcuts page ...
+//   std::string stop = core.handover->run.shortcuts.actions[1].label;   // "Ctrl+Alt+X"
+//   // ... the pages up to the Shortcuts page ...
 //   std::string warning = core.recheck_pickup();              // "" or "Pickup disabled: ..."
 //   BreakConfig breaks = core.read_stored_breaks();           // seeds the Pacing page
 //

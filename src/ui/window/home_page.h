@@ -3,7 +3,7 @@
 // built last of the pages, the relisting panel with its values, captures and loop start.
 //
 //   HomePage home(tk, shell.page(Page::kHome), core.preferences, core.seeds, arm, confirm_mode);
-//   ... the other pages ...
+//   // ... the other pages ...
 //   home.build_loop_panel(disclosures, "Ctrl+Alt+L");
 //
 // The page owns its variables and widgets; its buttons arm their actions through `arm`.

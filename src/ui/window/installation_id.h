@@ -4,8 +4,8 @@
 //
 //   InstallationId id(files.installation_path);   // reads, never writes
 //   reporter = make_program_reporter(id.value(), context.ca_file);
-//   ...
-//   id.persist();   // at the first settings save: a new identifier, never over a good one
+//   // ... until the first settings save, which stores a new identifier, never over a good one:
+//   id.persist();
 //
 // Construction only reads, so a window built without a platform target writes nothing while it is
 // constructed; a missing or damaged file gives a new identifier in memory until the first save.

@@ -1,7 +1,8 @@
 // What every page's construction shares: placing a widget with a geometry manager, the muted text
 // colour, and a command that arms one action with the default countdown.
 //
-//   const tk::Widget title = place(tk, "pack", page.child("ttk::label", ...), {"-anchor", "w"});
+//   const tk::Widget title =
+//       place(tk, "pack", page.child("ttk::label", {{"-text", "Pacing"}}), {"-anchor", "w"});
 //   page.child("ttk::button", {{"-command", arm_command(arm, SetupAction::kCapture)}});
 #pragma once
 

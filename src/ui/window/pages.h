@@ -2,7 +2,7 @@
 // which key every page registry), the order in which the notebook holds them, the sidebar's order
 // (which the Ctrl+1..6 shortcuts follow) and the sidebar's short labels.
 //
-//   for (Page page : kNotebookOrder) tab_page(page);
+//   for (Page page : kNotebookOrder) tab_page(page);         // the notebook's tabs, in order
 //   std::string_view label = nav_label(Page::kShortcuts);   // "Keys"
 //   Page fourth = kSidebarOrder[3];                          // Page::kPacing: Ctrl+4
 //   std::optional<Page> named = page_named("Store name");    // Page::kStoreName

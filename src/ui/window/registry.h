@@ -5,7 +5,7 @@
 //   Registry<tk::Widget, Page> pages;
 //   pages.add(Page::kHome, outer);
 //   const tk::Widget& frame = pages.at(Page::kHome);   // std::out_of_range for another key
-//   for (const auto& [page, frame] : pages) ...
+//   for (const auto& [page, each] : pages) tk.call({"pack", each});   // in the order added
 #pragma once
 
 #include <stdexcept>

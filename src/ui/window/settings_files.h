@@ -2,8 +2,8 @@
 // every other settings file, the run journal, the installation identifier and the health folder
 // lie in its folder.
 //
-//   std::filesystem::path anchor = choose_settings_path(given, build::TARGET, compiled_settings,
-//                                                       program_folder());
+//   std::filesystem::path anchor = choose_settings_path(
+//       given, services.native_target, services.compiled_settings, program_folder());
 //   SettingsFiles files = settings_files_beside(anchor);
 //   read_preferences(files.preferences_path);
 #pragma once

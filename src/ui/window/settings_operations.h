@@ -3,7 +3,7 @@
 // starts), the Pacing page's save, the debounced settings save and the close. Each works on the
 // pages' Tk variables through the ports' adapters, so a Tk failure reaches it as ui::TkError.
 //
-//   settings_ops = std::make_unique<SettingsOperations>(SettingsOperationsParts{...});
+//   settings_ops = std::make_unique<SettingsOperations>(parts);   // a SettingsOperationsParts
 //   settings_ops->shortcuts.apply_hotkeys();          // "Apply & save shortcuts"
 //   settings_ops->saver.schedule_settings_save();     // every traced write
 //   settings_ops->closer.close();                     // WM_DELETE_WINDOW

@@ -5,7 +5,8 @@
 // applies or saves it.
 //
 //   ShortcutRecorder recorder(tk, desktop, shortcut_settings);
-//   button.configure({{"-command", Command([&] { recorder.record_hotkey(ShortcutRow::kLoop); })}});
+//   button.configure(
+//       {{"-command", tk::Command([&] { recorder.record_hotkey(ShortcutRow::kLoop); })}});
 //
 // The modifiers of a combination are the keys held at the moment its main key's event is handled,
 // as the desktop reports them (not the event's modifier bits). While the window is open the poll

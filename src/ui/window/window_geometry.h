@@ -1,7 +1,9 @@
 // The main window's title and sizes.
 //
-//   root.title(window_title("1.19.22"));       // "Varnlo 1.19.22 - Free Market assistant"
-//   root.geometry(window_geometry(1080));      // "980x820": only the size, never the position
+//   std::string title = window_title("1.19.22");   // "Varnlo 1.19.22 - Free Market assistant"
+//   std::string size = window_geometry(1080);      // "980x820": the size, never the position
+//   tk.call({"wm", "title", root, title});
+//   tk.call({"wm", "geometry", root, size});
 #pragma once
 
 #include <string>

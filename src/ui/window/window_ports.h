@@ -3,8 +3,9 @@
 // nothing else is turned into one.
 //
 //   WindowPorts ports(tk, core, {shell, home, name, retry, pacing, updates});
-//   SetupFlows flows({... .inputs = ports.inputs, .indicators = ports.indicators, ...});
-//   WindowSetupServices setup(flows);   // run control's view of the flows
+//   DependentInputs& inputs = ports.inputs;            // the setup flows' SetupPorts::inputs
+//   IndicatorWidgets& indicators = ports.indicators;   // and SetupPorts::indicators
+//   WindowSetupServices setup(flows);                  // run control's view of the flows
 #pragma once
 
 #include <optional>

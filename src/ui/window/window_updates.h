@@ -4,10 +4,13 @@
 // built together once every page exists and before run control (which asks the jobs whether runs
 // may start).
 //
-//   WindowUpdates updates({.shell = shell, ..., .stop = [&] { control.stop(); }, ...}, timers,
-//                         core.state, core.services);   // the service from the services
-//   RunControl control({..., .gate = updates.jobs, ...});
-//   updates.jobs.begin_pump();   // the first pass, 200 ms later
+//   WindowUpdates update_window({.shell = shell, .home = home, .updates = updates,
+//                                .disclosures = disclosures, .session = *core.session,
+//                                .health = *core.health, .stop = [&] { control->stop(); },
+//                                .save_settings = save_settings, .close = close},
+//                               timers, core.state, core.services);   // the services' service
+//   RunGate& gate = update_window.jobs;   // run control's RunControlPorts::gate
+//   update_window.jobs.begin_pump();      // the first pass, 200 ms later
 //
 // Every Tk failure of the window's side reaches the jobs as ui::TkError; the errors of the stop,
 // the save and the close pass on as they are.
