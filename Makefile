@@ -1,6 +1,7 @@
 # The two commands of the README. Both install any missing Debian package first. `make run` builds
 # only the program and the developer tools (build preset "run"), then opens the window. `make test`
-# also checks the C++ files' format (scripts/check-format), runs the tests labelled "threads" again
+# also checks the C++ files' format (scripts/check-format) and that every header's usage example
+# is compiled (scripts/check-examples), runs the tests labelled "threads" again
 # under ThreadSanitizer (presets tsan, inside the virtual X display of tests/run-gui, since some
 # of them open windows), the window tests in a virtual X display (tests/run-gui), then
 # cross-builds the Windows programs and runs their tests under Wine (tests/windows/run). A step
@@ -16,6 +17,7 @@ run:
 test:
 	scripts/install-deps
 	scripts/check-format
+	scripts/check-examples
 	cmake --preset ci
 	cmake --build --preset ci
 	fuzz/run-all
