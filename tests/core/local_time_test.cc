@@ -27,6 +27,11 @@ TEST(LocalTime, ResultsAreOwnedByTheCaller) {
   constexpr std::time_t kTheirs = 631152000;  // 1990
   int wrong_ours = 0;
   int wrong_theirs = 0;
+  // The C library reads the time zone once, on the first conversion, under a lock of its own that
+  // ThreadSanitizer cannot see; reading it here, before the other thread exists, keeps that
+  // one-time set-up out of the race this test is about (the result buffers).
+  ASSERT_TRUE(local_tm(kOurs));
+  ASSERT_NE(std::localtime(&kTheirs), nullptr);
   std::thread other([&] {
     for (int i = 0; i < 20000; ++i) {
       const std::tm* t = std::localtime(&kTheirs);
