@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       while (stem.ends_with(' ')) stem.pop_back();
       for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       const bool port = stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
-                        stem[3] >= '1' && stem[3] <= '9';
+                        stem[3] >= '0' && stem[3] <= '9';
       const bool superscript_port =
           stem.size() == 5 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
           (stem.ends_with("\xC2\xB9") || stem.ends_with("\xC2\xB2") || stem.ends_with("\xC2\xB3"));

@@ -56,7 +56,7 @@ bool unsafe(std::string_view name, const std::vector<std::string_view>& parts) {
   return parts.front() != "Varnlo" || parts.size() < 2;
 }
 
-// The names Windows opens as a device whatever the folder: besides COM1-9 and LPT1-9 (below) it
+// The names Windows opens as a device whatever the folder: besides COM0-9 and LPT0-9 (below) it
 // takes the superscript digits 1-3 as port numbers too, and CONIN$ and CONOUT$ as the console.
 constexpr std::string_view kDeviceNames[] = {
     "CON",         "PRN",         "AUX",         "NUL",         "CONIN$",      "CONOUT$",
@@ -78,7 +78,7 @@ bool reserved(const std::vector<std::string_view>& parts) {
       return true;
     }
     if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
-        stem[3] >= '1' && stem[3] <= '9') {
+        stem[3] >= '0' && stem[3] <= '9') {
       return true;
     }
   }

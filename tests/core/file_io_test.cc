@@ -24,6 +24,28 @@ using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
 
+// The tests' own file writer: a file it cannot write whole stops the test there, with the path,
+// instead of leaving a short file for a later step to stumble over.
+TEST(TestFiles, WriteFileThrowsNamingAPathItCouldNotWriteWhole) {
+  TempDir dir;
+  std::vector<std::filesystem::path> refused{dir / "missing" / "x.json"};
+#ifndef _WIN32
+  refused.emplace_back("/dev/full");  // every write fails as on a full disk
+#endif
+  for (const std::filesystem::path& path : refused) {
+    SCOPED_TRACE(path.string());
+    try {
+      write_file(path, std::string(4096, 'a'));
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "The test could not write 4096 bytes to " + path.string() + ".");
+    }
+  }
+  write_file(dir / "whole", "abc");
+  EXPECT_EQ(read_file(dir / "whole"), "abc");
+}
+
 TEST(ReadCapped, ReadsAtMostOneByteOverTheCap) {
   TempDir dir;
   write_file(dir / "at", std::string(16, 'a'));

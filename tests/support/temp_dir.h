@@ -58,9 +58,17 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Writes `bytes` as the whole file at `path`. A file that could not be opened or written whole
+// (a full disk gives a short file) throws at once, naming the path, so the test fails here and
+// not later on what the short file leads to.
 inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    throw std::runtime_error("The test could not write " + std::to_string(bytes.size()) +
+                             " bytes to " + path.string() + ".");
+  }
 }
 
 inline std::string read_file(const std::filesystem::path& path) {
