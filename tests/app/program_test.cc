@@ -77,18 +77,35 @@ TEST(Program, TheCloseEndsAtOnceWhileADiagnosticsPostStalls) {
   TempDir dir;
   TempDir home;
   varn::testing::TestCa ca(dir.path(), "main");
+  // nginx keeps each request body it reads as a file in `bodies`: the sign that the post has
+  // reached the server and now waits for its answer.
+  const fs::path bodies = dir.path() / "bodies";
   varn::testing::NginxServer server(
-      dir.path() / "nginx", {{ca.issue("site", {"localhost", "127.0.0.1"}),
-                              "location = /stalled/diagnostics { echo_sleep 60; echo late; }\n"}});
+      dir.path() / "nginx",
+      {{ca.issue("site", {"localhost", "127.0.0.1"}),
+        "location = /stalled/diagnostics { client_body_temp_path " + bodies.string() +
+            "; client_body_in_file_only on; echo_read_request_body; echo_sleep 60; echo late; "
+            "}\n"}});
   XWatch x;
   LinkedProgram linked(VARNLO_DIAGNOSTICS_URL_PROGRAM);
   ProgramProcess program({server.url(0, "/stalled"), ca.cert_file().string()},
                          {{"HOME", home.path().string()}}, {}, linked.program());
   const std::optional<unsigned long> window = x.wait_for_mapped("Varnlo", 30.0);
   ASSERT_TRUE(window.has_value()) << "no window was mapped";
-  // The event was queued when the window was built; its post is taken within 0.25 s and then
-  // waits on the stalled route.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The event was queued when the window was built; the close comes once its post has reached
+  // the stalled route.
+  const auto received = [&] {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(bodies, ec)) {
+      if (e.is_regular_file(ec) && e.file_size(ec) > 0) return true;
+    }
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!received() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(received()) << "the post never reached the server";
   const auto closed = std::chrono::steady_clock::now();
   x.send_delete_window(*window);
   EXPECT_EQ(program.wait(), 0) << program.errors();
