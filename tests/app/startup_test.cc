@@ -82,9 +82,10 @@ TEST(RenderCheck, BuildsTheWindowWithdrawnWithoutThreadsInsideItsFolder) {
     // The gate holds: a start gives a never-started handle and runs nothing.
     ProgramThread t = start_program_thread(AtExit::kJoin, [&] { body_ran = true; });
     EXPECT_FALSE(t.started());
-    // So does an update check asked for meanwhile: its worker never runs.
+    // So does an update check asked for meanwhile: its worker never runs, and no check is left
+    // pending that nothing would ever end.
     window.update_jobs().check_for_updates();
-    EXPECT_TRUE(window.core.state.checking_update);
+    EXPECT_FALSE(window.core.state.checking_update);
     EXPECT_FALSE(window.update_jobs().check_running());
     EXPECT_EQ(live_program_threads(), threads_before);
   };
