@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/entry.h"
 #include "app/render_folder.h"
 #include "app/switches.h"
 #include "core/error.h"
@@ -244,10 +245,11 @@ TEST(NormalStart, AnOsErrorOfAnyKindShowsTheBoxAndAnyOtherErrorPassesOnWithout) 
   }
 }
 
-// The end of a normal start: the window closes while an abandoned worker (an update check that
-// never answers, a diagnostics post that never returns) is still on the network, and the process
-// must leave at once with status 0 rather than run the exit-time destructors under it; with
-// nothing left running it returns (here: exit status 3).
+// The end of a normal start, through the exit rule as main takes it: the window closes while an
+// abandoned worker (an update check that never answers, a diagnostics post that never returns)
+// is still on the network, and the process must leave at once with status 0 rather than run the
+// exit-time destructors under it; with nothing left running the rule returns (here: exit status
+// 3).
 TEST(NormalStartDeathTest, AnAbandonedWorkerStillRunningAtTheEndLeavesAtOnceWithStatusZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
@@ -292,7 +294,7 @@ TEST(NormalStartDeathTest, AnAbandonedWorkerStillRunningAtTheEndLeavesAtOnceWith
         if (c.post) window.core.diagnostics->submit_for(Json{{"event", "start"}});
         window.timers.after(50, [&window] { window.close(); });
       };
-      const int status = run_normal_start(env);
+      const int status = end_process(run_normal_start(env));
       std::exit(status == 0 ? 3 : 4);  // returned
     };
     EXPECT_EXIT(start_and_close(), ::testing::ExitedWithCode(c.status), "");
