@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +273,7 @@ TEST(NormalStartDeathTest, AnAbandonedWorkerStillRunningAtTheEndLeavesAtOnceWith
       testing::CallLog log;
       auto service = std::make_shared<testing::LatchedUpdateService>(log);  // never answers
       auto never = std::make_shared<std::promise<void>>();
+      auto post_entered = std::make_shared<std::promise<void>>();
       env.services = [&] {
         ui::AppServices services = ui::AppServices::defaults();
         services.make_desktop = [] { return std::make_unique<NullDesktop>(); };
@@ -278,9 +281,13 @@ TEST(NormalStartDeathTest, AnAbandonedWorkerStillRunningAtTheEndLeavesAtOnceWith
         // close, which the end may or may not see.
         services.make_diagnostics = nullptr;
         if (c.post) {
-          services.make_diagnostics = [never](const std::string& id) {
-            Transport stalled = [future = never->get_future().share()](
-                                    std::string_view, const Json&) { future.wait(); };
+          services.make_diagnostics = [never, post_entered](const std::string& id) {
+            // The only post: it never returns, so it is never tried again.
+            Transport stalled = [future = never->get_future().share(), post_entered](
+                                    std::string_view, const Json&) {
+              post_entered->set_value();
+              future.wait();
+            };
             return std::make_unique<ui::ReporterPort>(
                 std::make_unique<DiagnosticReporter>(id, stalled, ReporterOptions{.version = "1"}));
           };
@@ -289,10 +296,25 @@ TEST(NormalStartDeathTest, AnAbandonedWorkerStillRunningAtTheEndLeavesAtOnceWith
         services.make_update_service = [service] { return service; };
         return services;
       };
+      // The close comes once the worker is inside its network call, which it never leaves; a
+      // worker that never gets there ends the child with status 5.
+      const auto entered_or_leave = [](bool entered, const char* what) {
+        if (entered) return;
+        std::fprintf(stderr, "The %s was never entered.\n", what);
+        std::_Exit(5);
+      };
       env.on_window_built = [&](ui::VarnApp& window) {
-        if (c.check) window.update_jobs().check_for_updates();
-        if (c.post) window.core.diagnostics->submit_for(Json{{"event", "start"}});
-        window.timers.after(50, [&window] { window.close(); });
+        if (c.check) {
+          window.update_jobs().check_for_updates();
+          entered_or_leave(service->check.wait_calls(1), "update check");
+        }
+        if (c.post) {
+          window.core.diagnostics->submit_for(Json{{"event", "start"}});
+          entered_or_leave(post_entered->get_future().wait_for(std::chrono::seconds(30)) ==
+                               std::future_status::ready,
+                           "diagnostics post");
+        }
+        window.timers.after(0, [&window] { window.close(); });
       };
       const int status = end_process(run_normal_start(env));
       std::exit(status == 0 ? 3 : 4);  // returned
