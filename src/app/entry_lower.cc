@@ -17,4 +17,7 @@ int run_entry(int argc, char** argv) {
   return 1;
 }
 
+// This build has no owner of program threads and starts none: nothing can run at the end.
+int end_process(int status) { return status; }
+
 }  // namespace varn::app

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/entry.h"
 #include "app/render_folder.h"
 #include "app/switches.h"
 #include "core/error.h"
@@ -140,22 +141,26 @@ int run_normal_start(StartupEnv& env) {
   }
   if (env.on_window_built) env.on_window_built(*window);
   tk.main_loop();
-  // The end of the program's threads, in one place. The window goes first: its update jobs join
+  // The window goes before the end of the program's threads (end_process): its update jobs join
   // an install still writing files (the close was refused while one ran, so none is long) and
   // its health monitor joins the watchdog, which the close has told to stop.
   window.reset();
+  return 0;
+}
+
+int end_process(int status) {
   if (end_program_threads() == ThreadsAtExit::kAbandonedRunning) {
     // An update check or a diagnostics post is still on the network. The ordinary exit would
     // run the exit-time destructors (libcurl's and OpenSSL's among them) under it, and it has
-    // nothing to save: the window's close wrote everything the program keeps. _Exit rather than
-    // quick_exit: the same end here (no at_quick_exit handler is registered), and the Windows
-    // runtime has it.
+    // nothing to save: a window's close wrote everything the program keeps, and a start that
+    // failed kept nothing. _Exit rather than quick_exit: the same end here (no at_quick_exit
+    // handler is registered), and the Windows runtime has it.
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(status);
   }
-  return 0;
+  return status;
 }
 
 }  // namespace varn::app

@@ -75,7 +75,9 @@ struct StartupEnv {
 
 // The exit status of the branch the switches choose. The render check reports its own errors
 // (status 1); in the normal start an OS error of the window's construction shows the "Varnlo
-// setup" box and gives status 1; every other error propagates.
+// setup" box and gives status 1; every other error propagates. The caller ends the process with
+// the status (or with 1 after an error) through end_process (app/entry.h), since a thread that
+// the window started may still run.
 int run_startup(int argc, const char* const* argv, StartupEnv& env);
 
 int run_import_check(StartupEnv& env);

@@ -20,7 +20,10 @@ namespace detail {
 struct ProgramThreadRecord {
   explicit ProgramThreadRecord(AtExit at_exit_) : at_exit(at_exit_) {}
 
-  // Joins at most once; every later call (and one on a detached thread) returns at once.
+  // Joins at most once; every later call (and one on a detached thread) returns at once. A join
+  // that finds the record while its start is still making the thread waits for the start, which
+  // holds `mutex` from the record's registration until `thread` is assigned. Never called on the
+  // record's own thread.
   void join() {
     std::lock_guard guard(mutex);
     if (thread.joinable()) thread.join();
@@ -34,7 +37,8 @@ struct ProgramThreadRecord {
   // Cleared as the thread's last instruction. Released, so a reader that sees it cleared also
   // sees everything the body did.
   std::atomic<bool> running{true};
-  std::mutex mutex;  // guards `thread`
+  // Guards `thread`. Taken before the registry's mutex wherever both are held, never after.
+  std::mutex mutex;
   std::thread thread;
 };
 
@@ -44,14 +48,24 @@ namespace {
 
 using Record = detail::ProgramThreadRecord;
 
+// The record of the program thread this code runs on; null on every other thread (the main
+// thread among them). Set as the thread's first instruction, before the body can hand its own
+// handle anywhere, so a handle always knows when it is asked to join the thread it runs on.
+thread_local const Record* current_thread_record = nullptr;
+
 std::atomic<std::int64_t> started_threads_running{0};
 // The depth of live SuppressedThreadStarts scopes; a start is suppressed while it is above 0.
 std::atomic<int> suppressed_starts{0};
 
 // Every started thread that has not been joined yet.
 struct Registry {
-  std::mutex mutex;  // held only to copy or change `threads`, never while joining
+  // Held only to read or change the fields below, never while joining; taken after a record's
+  // mutex where both are held.
+  std::mutex mutex;
   std::vector<std::shared_ptr<Record>> threads;
+  // Set by an end that found an abandoned thread still running (the process leaves with _Exit
+  // next) and cleared by an end that found every thread ended: while set, nothing starts.
+  bool ending = false;
 };
 
 Registry& registry() {
@@ -141,7 +155,13 @@ bool ProgramThread::running() const noexcept {
 }
 
 void ProgramThread::join() {
-  if (record_ && record_->at_exit == AtExit::kJoin) record_->join();
+  if (!record_ || record_->at_exit != AtExit::kJoin) return;
+  // On its own thread the join could never end (the system refuses it with a deadlock error):
+  // return at once, and without the record's mutex, which an end joining this very thread may
+  // hold. The thread stays registered, so the end and the next start still join it once it has
+  // ended.
+  if (record_.get() == current_thread_record) return;
+  record_->join();
 }
 
 SuppressedThreadStarts::SuppressedThreadStarts() { suppressed_starts.fetch_add(1); }
@@ -152,17 +172,22 @@ ProgramThread start_program_thread(AtExit at_exit, std::function<void()> body) {
   if (suppressed_starts.load() > 0) return ProgramThread{};
   join_ended_threads();
   auto record = std::make_shared<Record>(at_exit);
+  // Held until `thread` is assigned (or the start has failed): a join that finds the record in
+  // the registry meanwhile waits here instead of seeing a thread that does not exist yet.
+  std::lock_guard record_guard(record->mutex);
   Registry& r = registry();
   {
-    // Registered before it runs: the registry keeps it from its start until it is joined.
+    // Registered before it runs, and under the same lock as the end's verdict: a thread either
+    // starts before an end looks for the last joined thread, and is waited for, or is refused.
     std::lock_guard guard(r.mutex);
+    if (r.ending) return ProgramThread{};
     r.threads.push_back(record);
   }
   // Counted before the thread exists, so a caller that samples right after the start sees it.
   started_threads_running.fetch_add(1, std::memory_order_relaxed);
   try {
-    std::lock_guard guard(record->mutex);
     record->thread = std::thread([record, body = std::move(body)]() mutable {
+      current_thread_record = record.get();
       const EndOfThread end(*record);
       run_body(std::exchange(body, nullptr));
     });
@@ -176,19 +201,32 @@ ProgramThread start_program_thread(AtExit at_exit, std::function<void()> body) {
 }
 
 ThreadsAtExit end_program_threads() {
-  std::vector<std::shared_ptr<Record>> threads;
-  {
-    Registry& r = registry();
-    std::lock_guard guard(r.mutex);
-    threads = r.threads;
-  }
-  for (const std::shared_ptr<Record>& record : threads) {
-    if (record->at_exit == AtExit::kJoin) record->join();
-  }
-  join_ended_threads();
   Registry& r = registry();
-  std::lock_guard guard(r.mutex);
-  return r.threads.empty() ? ThreadsAtExit::kAllEnded : ThreadsAtExit::kAbandonedRunning;
+  // Joined threads may start others while the end waits: each round joins the joined threads
+  // registered by then, until a round finds none. A round never waits on nothing: each record it
+  // takes is joined, and a joined record that has ended is reaped by the next round.
+  for (;;) {
+    join_ended_threads();
+    std::vector<std::shared_ptr<Record>> joined;
+    {
+      std::lock_guard guard(r.mutex);
+      for (const std::shared_ptr<Record>& record : r.threads) {
+        // The calling thread's own record, were the end called on a program thread, is neither
+        // waited for (it could never end first) nor counted.
+        if (record->at_exit == AtExit::kJoin && record.get() != current_thread_record) {
+          joined.push_back(record);
+        }
+      }
+      if (joined.empty()) {
+        const bool abandoned_running = std::any_of(
+            r.threads.begin(), r.threads.end(),
+            [](const std::shared_ptr<Record>& t) { return t.get() != current_thread_record; });
+        r.ending = abandoned_running;
+        return abandoned_running ? ThreadsAtExit::kAbandonedRunning : ThreadsAtExit::kAllEnded;
+      }
+    }
+    for (const std::shared_ptr<Record>& record : joined) record->join();
+  }
 }
 
 std::int64_t live_program_threads() {

@@ -45,17 +45,22 @@ struct ProgramThreadRecord;
 }
 
 // The handle of a thread that start_program_thread started, or of one that it did not start
-// because starts were suppressed: such a handle behaves as a thread that has already ended, so
-// code that stops its threads neither blocks nor throws. Movable, not copyable.
+// because starts were suppressed or refused: such a handle behaves as a thread that has already
+// ended, so code that stops its threads neither blocks nor throws. Movable, not copyable.
+//
+// A thread may hold its own handle (a job that keeps its handle, whose last reference the thread
+// itself drops): joined, moved over or destroyed on that thread, the handle returns at once,
+// since the thread cannot wait for its own end. The thread is still waited for by the end of the
+// program's threads, and joined by the owner once it has ended.
 class ProgramThread {
  public:
   ProgramThread() = default;
   explicit ProgramThread(std::shared_ptr<detail::ProgramThreadRecord> record)
       : record_(std::move(record)) {}
   ProgramThread(ProgramThread&&) noexcept = default;
-  // Joins the thread this handle held first (a kJoin one).
+  // Joins the thread this handle held first (a kJoin one), unless this runs on that thread.
   ProgramThread& operator=(ProgramThread&& other) noexcept;
-  // Joins a kJoin thread that nobody joined.
+  // Joins a kJoin thread that nobody joined, unless this runs on that thread.
   ~ProgramThread();
 
   // Whether a thread was started (false while starts were suppressed).
@@ -63,7 +68,7 @@ class ProgramThread {
   // Whether its body, or the destruction of what the body captured, may still run.
   bool running() const noexcept;
   // Waits until a kJoin thread has ended. An abandoned or never-started thread is never waited
-  // for: the call returns at once.
+  // for, nor is the thread this call runs on: the call returns at once.
   void join();
 
  private:
@@ -73,8 +78,9 @@ class ProgramThread {
 // Starts `body` on a new thread that counts as live from this call until `body` has returned
 // (or thrown) and has been destroyed with everything it captured. An exception that leaves
 // `body` goes to the thread error handler (health/hooks.h) with the chain it was raised at, and
-// the thread ends normally. While starts are suppressed it starts nothing, drops `body` unrun
-// and returns a never-started handle. Throws std::system_error when the system refuses a thread.
+// the thread ends normally. While starts are suppressed, and while they are refused after the
+// end of the program's threads (end_program_threads), it starts nothing, drops `body` unrun and
+// returns a never-started handle. Throws std::system_error when the system refuses a thread.
 // Threads that ended earlier are joined here first, so ended threads never pile up.
 ProgramThread start_program_thread(AtExit at_exit, std::function<void()> body);
 
@@ -97,6 +103,14 @@ enum class ThreadsAtExit {
 // The end of the program's threads, on the main thread after the main loop, once every owner of
 // a kJoin thread has told it to stop: waits for every kJoin thread, joins every abandoned thread
 // that has ended and tells whether one still runs.
+//
+// It waits for every kJoin thread, whenever it started: one that a program thread starts while
+// the end is already waiting is waited for as well, until no kJoin thread is left. Its answer and
+// every start are ordered under one lock, so no kJoin thread starts behind the answer. Once it
+// has answered kAbandonedRunning (the process leaves with _Exit next), starts are refused as
+// while suppressed, so nothing new runs while the process leaves; an end that answers kAllEnded
+// lifts the refusal (nothing runs then, and a test program may go on starting threads). Called
+// on a program thread, it neither waits for nor counts that thread.
 ThreadsAtExit end_program_threads();
 
 // The main thread plus every thread of start_program_thread that has not reached its last

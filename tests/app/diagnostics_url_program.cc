@@ -1,50 +1,48 @@
-// The program's normal start with its diagnostics posted to the address given as the first
-// argument, trusting only the CA certificate file given as the second, and one run event queued
-// as soon as the window is built. The whole-process tests close it while that post is under way.
-// It writes a line to standard error if the exit-time destructors run, so a test sees which way
-// the process ended.
+// Linked with the program's own main (src/app/main.cc) in place of its entry, which the linker
+// then never takes from the app library: the normal start with its diagnostics posted to the
+// address given as the first argument, trusting only the CA certificate file given as the
+// second, and one run event queued as soon as the window is built. The whole-process tests close
+// it while that post is under way. It writes a line to standard error if the exit-time
+// destructors run, so a test sees which way the process ended.
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
+#include "app/entry.h"
 #include "app/startup.h"
 #include "health/diagnostics_post.h"
 #include "health/reporter.h"
-#include "recognition/feature_tables.h"
 #include "ui/window/health_wiring.h"
 #include "ui/window/varn_app.h"
 
-int main(int argc, char** argv) {
+namespace varn::app {
+
+int run_entry(int argc, char** argv) {
   if (argc != 3) {
     std::cerr << "usage: " << (argc > 0 ? argv[0] : "program") << " DIAGNOSTICS_URL CA_FILE\n";
     return 2;
   }
   std::atexit([] { std::fputs("The exit-time destructors ran.\n", stderr); });
-  try {
-    varn::load_feature_tables();
-    varn::app::StartupEnv env = varn::app::StartupEnv::program({});
-    const std::string url = argv[1];
-    const std::filesystem::path ca_file = argv[2];
-    env.services = [program = env.services, url, ca_file] {
-      varn::ui::AppServices services = program();
-      services.make_diagnostics = [url, ca_file](const std::string& installation_id) {
-        varn::Transport post =
-            varn::diagnostics_transport({.url = url, .ca_file = ca_file, .version = "1.19.22"});
-        return std::make_unique<varn::ui::ReporterPort>(std::make_unique<varn::DiagnosticReporter>(
-            installation_id, std::move(post), varn::ReporterOptions{.version = "1.19.22"}));
-      };
-      return services;
+  StartupEnv env = StartupEnv::program({});
+  const std::string url = argv[1];
+  const std::filesystem::path ca_file = argv[2];
+  env.services = [program = env.services, url, ca_file] {
+    ui::AppServices services = program();
+    services.make_diagnostics = [url, ca_file](const std::string& installation_id) {
+      Transport post =
+          diagnostics_transport({.url = url, .ca_file = ca_file, .version = "1.19.22"});
+      return std::make_unique<ui::ReporterPort>(std::make_unique<DiagnosticReporter>(
+          installation_id, std::move(post), ReporterOptions{.version = "1.19.22"}));
     };
-    env.on_window_built = [](varn::ui::VarnApp& window) {
-      window.core.diagnostics->submit_for(varn::Json{{"event", "start"}});
-    };
-    return varn::app::run_normal_start(env);
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << std::endl;
-    return 1;
-  }
+    return services;
+  };
+  env.on_window_built = [](ui::VarnApp& window) {
+    window.core.diagnostics->submit_for(Json{{"event", "start"}});
+  };
+  return run_normal_start(env);
 }
+
+}  // namespace varn::app

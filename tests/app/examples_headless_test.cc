@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/console.h"
+#include "app/entry.h"
 #include "app/render_folder.h"
 #include "app/startup.h"
 #include "app/switches.h"
@@ -22,6 +23,13 @@ namespace {
   // example: app/console.h
   // The first statement of main, before anything is printed:
   varn::app::attach_parent_console();
+  // end example
+}
+
+[[maybe_unused]] int entry_example(int argc, char** argv) {
+  // example: app/entry.h
+  int status = run_entry(argc, argv);   // or 1 after an error's report
+  return end_process(status);           // returns `status`, or leaves with _Exit(status)
   // end example
 }
 

@@ -113,5 +113,32 @@ TEST(Program, TheCloseEndsAtOnceWhileADiagnosticsPostStalls) {
   EXPECT_EQ(program.errors(), "");
 }
 
+// A normal start whose window construction fails while a diagnostics post that its first steps
+// began is still under way (a test build: the post never returns). An OS error ends after the
+// setup box (replaced by one that shows nothing) and any other error after main's report, both
+// with status 1, and either way the process leaves at once through the exit rule, without
+// running the exit-time destructors under the post.
+TEST(Program, AStartWhoseWindowFailsWhileAPostIsUnderWayLeavesAtOnceWithStatusOne) {
+  struct Case {
+    const char* mode;
+    const char* errors;
+  };
+  const Case cases[] = {
+      {"os-error", ""},
+      {"other-error", "The update service could not be made.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempDir home;
+    LinkedProgram linked(VARNLO_FAILING_START_PROGRAM);
+    ProgramProcess program({c.mode}, {{"HOME", home.path().string()}}, {}, linked.program());
+    // Far beyond a start and its end on a loaded machine; an end that waited for the post
+    // would never come.
+    EXPECT_EQ(program.wait_for(120), 1) << program.errors();
+    EXPECT_EQ(program.errors(), c.errors);
+    EXPECT_EQ(program.output(), "");
+  }
+}
+
 }  // namespace
 }  // namespace varn::test

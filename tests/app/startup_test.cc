@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/entry.h"
 #include "app/render_folder.h"
 #include "app/switches.h"
 #include "core/error.h"
@@ -82,9 +85,10 @@ TEST(RenderCheck, BuildsTheWindowWithdrawnWithoutThreadsInsideItsFolder) {
     // The gate holds: a start gives a never-started handle and runs nothing.
     ProgramThread t = start_program_thread(AtExit::kJoin, [&] { body_ran = true; });
     EXPECT_FALSE(t.started());
-    // So does an update check asked for meanwhile: its worker never runs.
+    // So does an update check asked for meanwhile: its worker never runs, and no check is left
+    // pending that nothing would ever end.
     window.update_jobs().check_for_updates();
-    EXPECT_TRUE(window.core.state.checking_update);
+    EXPECT_FALSE(window.core.state.checking_update);
     EXPECT_FALSE(window.update_jobs().check_running());
     EXPECT_EQ(live_program_threads(), threads_before);
   };
@@ -243,10 +247,11 @@ TEST(NormalStart, AnOsErrorOfAnyKindShowsTheBoxAndAnyOtherErrorPassesOnWithout) 
   }
 }
 
-// The end of a normal start: the window closes while an abandoned worker (an update check that
-// never answers, a diagnostics post that never returns) is still on the network, and the process
-// must leave at once with status 0 rather than run the exit-time destructors under it; with
-// nothing left running it returns (here: exit status 3).
+// The end of a normal start, through the exit rule as main takes it: the window closes while an
+// abandoned worker (an update check that never answers, a diagnostics post that never returns)
+// is still on the network, and the process must leave at once with status 0 rather than run the
+// exit-time destructors under it; with nothing left running the rule returns (here: exit status
+// 3).
 TEST(NormalStartDeathTest, AnAbandonedWorkerStillRunningAtTheEndLeavesAtOnceWithStatusZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
@@ -268,6 +273,7 @@ TEST(NormalStartDeathTest, AnAbandonedWorkerStillRunningAtTheEndLeavesAtOnceWith
       testing::CallLog log;
       auto service = std::make_shared<testing::LatchedUpdateService>(log);  // never answers
       auto never = std::make_shared<std::promise<void>>();
+      auto post_entered = std::make_shared<std::promise<void>>();
       env.services = [&] {
         ui::AppServices services = ui::AppServices::defaults();
         services.make_desktop = [] { return std::make_unique<NullDesktop>(); };
@@ -275,9 +281,13 @@ TEST(NormalStartDeathTest, AnAbandonedWorkerStillRunningAtTheEndLeavesAtOnceWith
         // close, which the end may or may not see.
         services.make_diagnostics = nullptr;
         if (c.post) {
-          services.make_diagnostics = [never](const std::string& id) {
-            Transport stalled = [future = never->get_future().share()](
-                                    std::string_view, const Json&) { future.wait(); };
+          services.make_diagnostics = [never, post_entered](const std::string& id) {
+            // The only post: it never returns, so it is never tried again.
+            Transport stalled = [future = never->get_future().share(), post_entered](
+                                    std::string_view, const Json&) {
+              post_entered->set_value();
+              future.wait();
+            };
             return std::make_unique<ui::ReporterPort>(
                 std::make_unique<DiagnosticReporter>(id, stalled, ReporterOptions{.version = "1"}));
           };
@@ -286,12 +296,27 @@ TEST(NormalStartDeathTest, AnAbandonedWorkerStillRunningAtTheEndLeavesAtOnceWith
         services.make_update_service = [service] { return service; };
         return services;
       };
-      env.on_window_built = [&](ui::VarnApp& window) {
-        if (c.check) window.update_jobs().check_for_updates();
-        if (c.post) window.core.diagnostics->submit_for(Json{{"event", "start"}});
-        window.timers.after(50, [&window] { window.close(); });
+      // The close comes once the worker is inside its network call, which it never leaves; a
+      // worker that never gets there ends the child with status 5.
+      const auto entered_or_leave = [](bool entered, const char* what) {
+        if (entered) return;
+        std::fprintf(stderr, "The %s was never entered.\n", what);
+        std::_Exit(5);
       };
-      const int status = run_normal_start(env);
+      env.on_window_built = [&](ui::VarnApp& window) {
+        if (c.check) {
+          window.update_jobs().check_for_updates();
+          entered_or_leave(service->check.wait_calls(1), "update check");
+        }
+        if (c.post) {
+          window.core.diagnostics->submit_for(Json{{"event", "start"}});
+          entered_or_leave(post_entered->get_future().wait_for(std::chrono::seconds(30)) ==
+                               std::future_status::ready,
+                           "diagnostics post");
+        }
+        window.timers.after(0, [&window] { window.close(); });
+      };
+      const int status = end_process(run_normal_start(env));
       std::exit(status == 0 ? 3 : 4);  // returned
     };
     EXPECT_EXIT(start_and_close(), ::testing::ExitedWithCode(c.status), "");

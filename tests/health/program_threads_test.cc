@@ -6,7 +6,9 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "health/process_info.h"
 
@@ -61,7 +63,7 @@ TEST(ProgramThreads, ALiveThreadCountsUntilWhatItsBodyCapturedIsDestroyed) {
   }
 }
 
-TEST(ProgramThreads, TheEndWaitsForJoinedThreadsAndTellsOfAbandonedOnesStillRunning) {
+TEST(ProgramThreads, TheEndWaitsForJoinedThreadsTellsOfAbandonedOnesAndThenRefusesStarts) {
   // Other tests' abandoned threads (closed reporters' senders) end on their own a moment later.
   ASSERT_TRUE(eventually([] { return live_program_threads() == 1; }));
 
@@ -82,8 +84,78 @@ TEST(ProgramThreads, TheEndWaitsForJoinedThreadsAndTellsOfAbandonedOnesStillRunn
   EXPECT_EQ(end_program_threads(), ThreadsAtExit::kAbandonedRunning);
   post.join();  // returns at once: an abandoned thread is never waited for
   EXPECT_TRUE(post.running());
+  // The process leaves with _Exit after that answer: nothing may start behind it.
+  std::atomic<int> late_runs{0};
+  for (const AtExit at_exit : {AtExit::kJoin, AtExit::kAbandon}) {
+    ProgramThread late = start_program_thread(at_exit, [&] { ++late_runs; });
+    EXPECT_FALSE(late.started());
+  }
   answer.set_value();
   ASSERT_TRUE(eventually([&] { return !post.running(); }));
+  EXPECT_EQ(end_program_threads(), ThreadsAtExit::kAllEnded);
+  EXPECT_EQ(live_program_threads(), 1);
+  EXPECT_EQ(late_runs, 0);
+  // An end that found every thread ended lets threads start again.
+  start_program_thread(AtExit::kJoin, [&] { ++late_runs; }).join();
+  EXPECT_EQ(late_runs, 1);
+}
+
+// A chain of joined threads, each starting the next as its last act and keeping nobody's handle
+// to join: nearly every link starts after the end has begun to wait, and the end must wait for
+// them all, whenever they started.
+struct Chain {
+  std::atomic<int> ran{0};
+  std::mutex mutex;
+  std::vector<ProgramThread> handles;  // kept, so no link's end waits for the next
+};
+
+void start_link(Chain& chain, int links_left) {
+  ProgramThread link = start_program_thread(AtExit::kJoin, [&chain, links_left] {
+    ++chain.ran;
+    if (links_left > 1) start_link(chain, links_left - 1);
+  });
+  std::lock_guard lock(chain.mutex);
+  chain.handles.push_back(std::move(link));
+}
+
+TEST(ProgramThreads, TheEndWaitsForJoinedThreadsStartedWhileItWaits) {
+  ASSERT_TRUE(eventually([] { return live_program_threads() == 1; }));
+  constexpr int kLinks = 50;
+  Chain chain;
+  start_link(chain, kLinks);
+  EXPECT_EQ(end_program_threads(), ThreadsAtExit::kAllEnded);
+  EXPECT_EQ(chain.ran, kLinks);
+  EXPECT_EQ(live_program_threads(), 1);
+}
+
+// A job that keeps the handle of its own joined thread, whose last reference the thread drops as
+// its body is destroyed: the thread joins its own handle, then destroys it. Both return at once
+// on that thread (the system refuses such a join as a deadlock, and the destructor cannot throw),
+// and the end still waits for the thread.
+TEST(ProgramThreads, AJoinedThreadsOwnHandleJoinedOrDestroyedOnItReturnsAtOnce) {
+  ASSERT_TRUE(eventually([] { return live_program_threads() == 1; }));
+  struct Job {
+    HeldDestruction held;  // declared first: destroyed once the handle's destructor has returned
+    ProgramThread self;
+  };
+  std::promise<void> go_on;
+  std::promise<void> handed;
+  std::atomic<bool> own_join_returned{false};
+  auto job = std::make_shared<Job>();
+  job->held.go_on = go_on.get_future().share();
+  std::future<void> handle_destroyed = job->held.began.get_future();
+  job->self = start_program_thread(AtExit::kJoin,
+                                   [job, handed = handed.get_future().share(), &own_join_returned] {
+                                     handed.wait();
+                                     job->self.join();
+                                     own_join_returned = true;
+                                   });
+  job.reset();  // the body's copy is the last one
+  handed.set_value();
+  handle_destroyed.wait();
+  EXPECT_TRUE(own_join_returned);
+  EXPECT_EQ(live_program_threads(), 2);  // still running, and no handle of it is left
+  go_on.set_value();
   EXPECT_EQ(end_program_threads(), ThreadsAtExit::kAllEnded);
   EXPECT_EQ(live_program_threads(), 1);
 }

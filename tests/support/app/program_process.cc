@@ -91,15 +91,33 @@ ProgramProcess::~ProgramProcess() {
   if (err_fd_ >= 0) ::close(err_fd_);
 }
 
-int ProgramProcess::wait() {
-  if (status_) return *status_;
-  // Both pipes are read together, so a child that fills one never blocks on it.
+int ProgramProcess::wait() { return *wait_until(std::nullopt); }
+
+std::optional<int> ProgramProcess::wait_for(double seconds) {
+  return wait_until(std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(seconds)));
+}
+
+std::optional<int> ProgramProcess::wait_until(
+    std::optional<std::chrono::steady_clock::time_point> deadline) {
+  if (status_) return status_;
+  // Both pipes are read together, so a child that fills one never blocks on it. A pipe read to
+  // its end reads as ended again on the next call.
   pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
   std::string* sinks[2] = {&out_, &err_};
   int open = 2;
   while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) break;
-    for (int i = 0; i < 2; ++i) {
+    int timeout_ms = -1;
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+          *deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      timeout_ms = static_cast<int>(left.count());
+    }
+    const int ready = ::poll(fds, 2, timeout_ms);
+    if (ready < 0) break;
+    for (int i = 0; i < 2 && ready > 0; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[4096];
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
@@ -114,7 +132,7 @@ int ProgramProcess::wait() {
   int raw = 0;
   ::waitpid(pid_, &raw, 0);
   status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  return *status_;
+  return status_;
 }
 
 LinkedProgram::LinkedProgram(const std::filesystem::path& original) {

@@ -15,6 +15,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -45,11 +46,16 @@ class ProgramProcess {
 
   // Reads its output to the end and waits for it: the exit status, or 128 + the signal.
   int wait();
+  // The same, giving up after `seconds` with nullopt (the process runs on; the destructor kills
+  // it), so a process that never ends fails a test instead of holding it up.
+  std::optional<int> wait_for(double seconds);
   const std::string& output() const { return out_; }
   const std::string& errors() const { return err_; }
   pid_t pid() const { return pid_; }
 
  private:
+  std::optional<int> wait_until(std::optional<std::chrono::steady_clock::time_point> deadline);
+
   pid_t pid_ = -1;
   int out_fd_ = -1;
   int err_fd_ = -1;

@@ -136,6 +136,24 @@ TEST(InstallUpdate, AFailureIsItsTextAlone) {
   }
 }
 
+// The worker starts before the save but installs only after it; a call that fails before the
+// install is marked busy lets the worker end without installing or leaving a message.
+TEST(InstallUpdate, TheWorkerWaitsForTheSaveAndInstallsNothingWhenTheCallFailsFirst) {
+  UpdateRig rig;
+  rig.state.update_manifest = release("2.0.0");
+  int installs_at_save = -1;
+  rig.window.before = [&](const std::string& call) {
+    if (call == "save_settings") installs_at_save = rig.service->install.calls();
+    if (call == "stop") throw std::runtime_error("The window could not stop.");
+  };
+  EXPECT_THROW(rig.jobs.install_update(), std::runtime_error);
+  EXPECT_EQ(installs_at_save, 0);
+  EXPECT_FALSE(rig.state.update_busy);
+  // The worker has ended: the call's own handle joined it on the way out.
+  EXPECT_EQ(rig.service->install.calls(), 0);
+  EXPECT_TRUE(rig.jobs.events().empty());
+}
+
 TEST(InstallUpdate, TheCheckDisablesInstallAndOnlyARequiredReleaseEnablesItAgain) {
   UpdateRig rig;
   rig.jobs.begin_pump();
@@ -150,6 +168,34 @@ TEST(InstallUpdate, TheCheckDisablesInstallAndOnlyARequiredReleaseEnablesItAgain
     EXPECT_EQ(calls[1], "install disabled");
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "install normal"), found ? 1 : 0);
   }
+}
+
+// While thread starts are held back (the hidden render check) neither job starts a worker, and
+// neither changes the state, the window, the settings or the workers; afterwards a check runs as
+// ever.
+TEST(UpdateWorkers, AJobWhoseWorkerIsNotStartedChangesNothing) {
+  UpdateRig rig;
+  rig.state.update_manifest = release("2.0.0");
+  {
+    SuppressedThreadStarts held_back;
+    rig.jobs.check_for_updates();
+    rig.jobs.install_update();
+  }
+  EXPECT_THAT(rig.take_calls(), IsEmpty());
+  EXPECT_FALSE(rig.state.checking_update);
+  EXPECT_FALSE(rig.state.update_busy);
+  EXPECT_EQ(rig.state.update_next, 1001.5);
+  EXPECT_FALSE(rig.jobs.check_running());
+  EXPECT_EQ(rig.service->check.calls(), 0);
+  EXPECT_EQ(rig.service->install.calls(), 0);
+
+  rig.jobs.check_for_updates();
+  EXPECT_TRUE(rig.state.checking_update);
+  EXPECT_THAT(rig.take_calls(),
+              ElementsAre("update_hint Checking for updates...", "install disabled"));
+  ASSERT_TRUE(rig.service->check.wait_calls(1));
+  rig.service->check.answer([] { return std::optional<Json>(); });
+  EXPECT_THAT(check_messages(rig), ElementsAre(UpdateMessage{UpdateChecked{}}));
 }
 
 // The health record's thread count while each worker runs: one more from the start of the job
