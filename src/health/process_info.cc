@@ -168,6 +168,13 @@ SuppressedThreadStarts::SuppressedThreadStarts() { suppressed_starts.fetch_add(1
 
 SuppressedThreadStarts::~SuppressedThreadStarts() { suppressed_starts.fetch_sub(1); }
 
+bool program_thread_starts_allowed() {
+  if (suppressed_starts.load() > 0) return false;
+  Registry& r = registry();
+  std::lock_guard guard(r.mutex);
+  return !r.ending;
+}
+
 ProgramThread start_program_thread(AtExit at_exit, std::function<void()> body) {
   if (suppressed_starts.load() > 0) return ProgramThread{};
   join_ended_threads();

@@ -95,6 +95,12 @@ class SuppressedThreadStarts {
   SuppressedThreadStarts& operator=(const SuppressedThreadStarts&) = delete;
 };
 
+// Whether start_program_thread would start a thread now: false while starts are suppressed or
+// refused after the end (end_program_threads). Exact on the main thread, which alone makes and
+// ends the suppressing scopes and runs the end, so code there can ask before it changes anything
+// for a thread it would not get.
+bool program_thread_starts_allowed();
+
 enum class ThreadsAtExit {
   kAllEnded,          // every program thread has ended and is joined: return from main
   kAbandonedRunning,  // an abandoned thread still runs: leave with _Exit

@@ -4,6 +4,7 @@
 // second, and one run event queued as soon as the window is built. The whole-process tests close
 // it while that post is under way. It writes a line to standard error if the exit-time
 // destructors run, so a test sees which way the process ended.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,8 +33,13 @@ int run_entry(int argc, char** argv) {
   env.services = [program = env.services, url, ca_file] {
     ui::AppServices services = program();
     services.make_diagnostics = [url, ca_file](const std::string& installation_id) {
-      Transport post =
-          diagnostics_transport({.url = url, .ca_file = ca_file, .version = "1.19.22"});
+      // Its waits are far longer than the program's own (10 s and 30 s), so that a close which
+      // waited for the post could never pass for one that did not.
+      Transport post = diagnostics_transport({.url = url,
+                                              .ca_file = ca_file,
+                                              .version = "1.19.22",
+                                              .connect_and_read_timeout = std::chrono::minutes(5),
+                                              .total_timeout = std::chrono::minutes(10)});
       return std::make_unique<ui::ReporterPort>(std::make_unique<DiagnosticReporter>(
           installation_id, std::move(post), ReporterOptions{.version = "1.19.22"}));
     };

@@ -69,10 +69,10 @@ TEST(Program, TheWindowOpensAndTheWindowManagersCloseEndsItWithStatusZero) {
   EXPECT_EQ(program.output(), "");
 }
 
-// The window's close while the sender is inside a post that the server never answers (within
-// the post's own 10 s read and 30 s total time-outs): the process leaves at once, with status 0,
-// and without running the exit-time destructors (the transfer and TLS libraries' among them)
-// under the sender.
+// The window's close while the sender is inside a post that the server does not answer for ten
+// minutes (and whose own waits, in this test build, last five and ten): the process leaves at
+// once, with status 0, and without running the exit-time destructors (the transfer and TLS
+// libraries' among them) under the sender.
 TEST(Program, TheCloseEndsAtOnceWhileADiagnosticsPostStalls) {
   TempDir dir;
   TempDir home;
@@ -84,7 +84,7 @@ TEST(Program, TheCloseEndsAtOnceWhileADiagnosticsPostStalls) {
       dir.path() / "nginx",
       {{ca.issue("site", {"localhost", "127.0.0.1"}),
         "location = /stalled/diagnostics { client_body_temp_path " + bodies.string() +
-            "; client_body_in_file_only on; echo_read_request_body; echo_sleep 60; echo late; "
+            "; client_body_in_file_only on; echo_read_request_body; echo_sleep 600; echo late; "
             "}\n"}});
   XWatch x;
   LinkedProgram linked(VARNLO_DIAGNOSTICS_URL_PROGRAM);
@@ -106,10 +106,9 @@ TEST(Program, TheCloseEndsAtOnceWhileADiagnosticsPostStalls) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(received()) << "the post never reached the server";
-  const auto closed = std::chrono::steady_clock::now();
   x.send_delete_window(*window);
-  EXPECT_EQ(program.wait(), 0) << program.errors();
-  EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(5));
+  // A minute is far beyond a close on a loaded machine and far short of the post's waits.
+  EXPECT_EQ(program.wait_for(60), 0) << program.errors();
   EXPECT_EQ(program.errors(), "");
 }
 

@@ -137,6 +137,7 @@ TEST(Resources, SuppressedStartsRunNothingAndHandlesActAsNeverStarted) {
     SuppressedThreadStarts outer;
     { SuppressedThreadStarts inner; }
     // Still suppressed after the inner scope: the scopes nest.
+    EXPECT_FALSE(program_thread_starts_allowed());
     ProgramThread joined = start_program_thread(AtExit::kJoin, [&] { ran += 1; });
     ProgramThread abandoned = start_program_thread(AtExit::kAbandon, [&] { ran += 1; });
     for (const ProgramThread* t : {&joined, &abandoned}) {
@@ -148,6 +149,7 @@ TEST(Resources, SuppressedStartsRunNothingAndHandlesActAsNeverStarted) {
   }
   EXPECT_EQ(ran.load(), 0);
   // Restored: the next start runs its body.
+  EXPECT_TRUE(program_thread_starts_allowed());
   start_program_thread(AtExit::kJoin, [&] { ran += 1; }).join();
   EXPECT_EQ(ran.load(), 1);
 }

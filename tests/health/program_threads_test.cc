@@ -86,6 +86,7 @@ TEST(ProgramThreads, TheEndWaitsForJoinedThreadsTellsOfAbandonedOnesAndThenRefus
   EXPECT_TRUE(post.running());
   // The process leaves with _Exit after that answer: nothing may start behind it.
   std::atomic<int> late_runs{0};
+  EXPECT_FALSE(program_thread_starts_allowed());
   for (const AtExit at_exit : {AtExit::kJoin, AtExit::kAbandon}) {
     ProgramThread late = start_program_thread(at_exit, [&] { ++late_runs; });
     EXPECT_FALSE(late.started());
@@ -96,6 +97,7 @@ TEST(ProgramThreads, TheEndWaitsForJoinedThreadsTellsOfAbandonedOnesAndThenRefus
   EXPECT_EQ(live_program_threads(), 1);
   EXPECT_EQ(late_runs, 0);
   // An end that found every thread ended lets threads start again.
+  EXPECT_TRUE(program_thread_starts_allowed());
   start_program_thread(AtExit::kJoin, [&] { ++late_runs; }).join();
   EXPECT_EQ(late_runs, 1);
 }

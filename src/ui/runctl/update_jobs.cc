@@ -4,9 +4,6 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
-#include <future>
-#include <optional>
-#include <string>
 #include <system_error>
 #include <utility>
 
@@ -195,14 +192,16 @@ std::string_view UpdateJobs::run_block_reason() {
 
 void UpdateJobs::check_for_updates() {
   if (state_.update_busy || state_.restart_required || state_.checking_update) return;
-  // The worker starts before the state changes: a start that starts nothing (thread starts are
-  // held back in the hidden render check) leaves the jobs as they were, so no check stays pending
-  // without a worker to end it. Its message waits for the pump, which runs on this thread only
-  // after this call.
-  ProgramThread worker;
-  std::optional<std::string> refused;
+  // Without a worker (the hidden render check holds thread starts back) no message would ever
+  // end the check: ask nothing of the state or the window.
+  if (!program_thread_starts_allowed()) return;
+  state_.checking_update = true;
+  state_.update_next = clock_() + kUpdateCheckInterval;
+  ports_.window.set_update_hint(kCheckingText);
+  ports_.window.set_button(UpdateButton::kInstall, WidgetState::kDisabled);
+  std::erase_if(check_workers_, [](const ProgramThread& worker) { return !worker.running(); });
   try {
-    worker = start_program_thread(
+    check_workers_.push_back(start_program_thread(
         AtExit::kAbandon, [shared = shared_, service = ports_.service]() noexcept {
           try {
             put_result(shared->events, UpdateChecked{service->check_update()});
@@ -214,64 +213,29 @@ void UpdateJobs::check_for_updates() {
             }
             put_result(shared->events, UpdateCheckFailed{std::move(line)});
           }
-        });
+        }));
   } catch (const std::system_error& e) {
-    refused = e.what();
-  }
-  if (!worker.started() && !refused) return;
-  state_.checking_update = true;
-  state_.update_next = clock_() + kUpdateCheckInterval;
-  ports_.window.set_update_hint(kCheckingText);
-  ports_.window.set_button(UpdateButton::kInstall, WidgetState::kDisabled);
-  std::erase_if(check_workers_, [](const ProgramThread& w) { return !w.running(); });
-  if (refused) {
     // No worker: its one message is put here, so the check still ends through the pump.
-    put_result(shared_->events, UpdateCheckFailed{kCheckUnavailablePrefix + *refused});
-    return;
+    put_result(shared_->events, UpdateCheckFailed{std::string(kCheckUnavailablePrefix) + e.what()});
   }
-  check_workers_.push_back(std::move(worker));
 }
-
-namespace {
-
-// Holds an install worker back until the user-interface thread has saved the settings and
-// marked the install busy; a release that never comes (an error on the way) lets it end without
-// installing and without a message.
-class InstallGo {
- public:
-  InstallGo() : given_(promise_.get_future().share()) {}
-  InstallGo(const InstallGo&) = delete;
-  InstallGo& operator=(const InstallGo&) = delete;
-  ~InstallGo() { release(false); }
-
-  std::shared_future<bool> given() const { return given_; }
-  void release(bool go) {
-    if (released_) return;
-    released_ = true;
-    promise_.set_value(go);
-  }
-
- private:
-  std::promise<bool> promise_;
-  std::shared_future<bool> given_;
-  bool released_ = false;
-};
-
-}  // namespace
 
 void UpdateJobs::install_update() {
   if (state_.update_busy || state_.restart_required || !state_.update_manifest) return;
-  // The worker starts first, held until the settings are saved: a start that starts nothing
-  // leaves the settings files, the jobs and the window as they were. `go` is declared last, so
-  // an error on the way releases the worker before the handle's end joins it.
-  ProgramThread worker;
-  std::optional<std::string> refused;
-  InstallGo go;
+  if (!program_thread_starts_allowed()) return;  // as for a check: nothing would end it
+  ports_.window.save_settings();
+  ports_.window.stop();
+  state_.update_busy = true;
+  ports_.window.set_button(UpdateButton::kInstall, WidgetState::kDisabled);
+  ports_.window.set_update_hint(kDownloadingText);
+  ports_.window.set_hint(kInstallingHint);
+  Json manifest = *state_.update_manifest;
+  // A previous install put its message as its last act before the pump cleared update_busy.
+  join();
   try {
-    worker = start_program_thread(
-        AtExit::kJoin, [shared = shared_, service = ports_.service,
-                        manifest = *state_.update_manifest, go = go.given()]() noexcept {
-          if (!go.get()) return;
+    install_worker_ = start_program_thread(
+        AtExit::kJoin,
+        [shared = shared_, service = ports_.service, manifest = std::move(manifest)]() noexcept {
           try {
             put_result(shared->events, UpdateInstalled{service->download_and_install(manifest)});
           } catch (...) {
@@ -284,24 +248,8 @@ void UpdateJobs::install_update() {
           }
         });
   } catch (const std::system_error& e) {
-    refused = e.what();
+    put_result(shared_->events, UpdateInstallFailed{e.what()});
   }
-  if (!worker.started() && !refused) return;
-  ports_.window.save_settings();
-  ports_.window.stop();
-  state_.update_busy = true;
-  if (!refused) {
-    // The assignment joins a previous install, which put its message as its last act before the
-    // pump cleared update_busy. From the release on, the install is under way and its worker is
-    // the jobs': its one message clears update_busy through the pump even if a step below fails.
-    install_worker_ = std::move(worker);
-    go.release(true);
-  }
-  ports_.window.set_button(UpdateButton::kInstall, WidgetState::kDisabled);
-  ports_.window.set_update_hint(kDownloadingText);
-  ports_.window.set_hint(kInstallingHint);
-  // No worker: its one message is put here, so the install still ends through the pump.
-  if (refused) put_result(shared_->events, UpdateInstallFailed{*refused});
 }
 
 void UpdateJobs::restart() {

@@ -12,10 +12,8 @@
 // result queue and the service and puts exactly one message on the queue; it never touches the
 // state, the window or the scheduler. The pump takes the messages without waiting. Workers start
 // through start_program_thread: a check is abandoned at the process's end (it only reads the
-// network), an install is joined (it writes the program's files). A job starts its worker before
-// it changes anything, so a start that starts nothing (the hidden render check) leaves the jobs,
-// the window and the settings files as they were; an install's worker waits until the settings
-// are saved, and ends without a message when its call fails before the install was marked busy.
+// network), an install is joined (it writes the program's files). While thread starts are held
+// back (the hidden render check) a job changes nothing: no worker would put its message.
 #pragma once
 
 #include <compare>
@@ -180,8 +178,7 @@ class UpdateJobs final : public RunGate {
   std::string_view run_block_reason() override;
 
   // --- Jobs ---
-  // Each refuses silently when the state does not allow it, and changes nothing when its worker
-  // is not started (thread starts held back).
+  // Each refuses silently when the state does not allow it or no thread may start.
   void check_for_updates();
   void install_update();
   // Saves, starts the installed release and closes the window; an OsError on the way leaves the

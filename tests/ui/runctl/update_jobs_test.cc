@@ -136,9 +136,9 @@ TEST(InstallUpdate, AFailureIsItsTextAlone) {
   }
 }
 
-// The worker starts before the save but installs only after it; a call that fails before the
-// install is marked busy lets the worker end without installing or leaving a message.
-TEST(InstallUpdate, TheWorkerWaitsForTheSaveAndInstallsNothingWhenTheCallFailsFirst) {
+// The install begins only after the save; a call that fails before the install is marked busy
+// installs nothing and leaves no message.
+TEST(InstallUpdate, TheInstallBeginsAfterTheSaveAndNotAtAllWhenTheCallFailsFirst) {
   UpdateRig rig;
   rig.state.update_manifest = release("2.0.0");
   int installs_at_save = -1;
@@ -149,7 +149,6 @@ TEST(InstallUpdate, TheWorkerWaitsForTheSaveAndInstallsNothingWhenTheCallFailsFi
   EXPECT_THROW(rig.jobs.install_update(), std::runtime_error);
   EXPECT_EQ(installs_at_save, 0);
   EXPECT_FALSE(rig.state.update_busy);
-  // The worker has ended: the call's own handle joined it on the way out.
   EXPECT_EQ(rig.service->install.calls(), 0);
   EXPECT_TRUE(rig.jobs.events().empty());
 }
