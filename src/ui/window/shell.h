@@ -11,7 +11,8 @@
 //   shell.navigate(Page::kPacing);
 //
 // Pages are canvases that scroll one padded content frame; a change of the frame's size re-wraps
-// its texts to the page width (layout_page) and renews its scroll region. Everything runs on the
+// its texts to the page width, or inside a box to what the box leaves (layout_page), and renews
+// its scroll region. Everything runs on the
 // thread that owns the interpreter; the shell must outlive every callback its widgets hold, so its
 // destructor destroys them and drops its root bindings.
 #pragma once
@@ -72,9 +73,10 @@ class Shell {
   // --- Layout, scrolling and accessibility ---
 
   // Fits the page whose content frame is `content` to its viewport `canvas`: every themed label
-  // wraps at the page width, button and check-button texts are broken into lines, and the
-  // scroll region becomes the bounding box of the canvas's items. Nothing while the canvas is
-  // narrower than 100 pixels.
+  // wraps at the room its master leaves it (the page width for the content frame's own widgets,
+  // less a box's padding and border and the columns or row it shares inside one), button and
+  // check-button texts are broken into lines for that room, and the scroll region becomes the
+  // bounding box of the canvas's items. Nothing while the canvas is narrower than 100 pixels.
   void layout_page(const tk::Widget& content, const tk::Widget& canvas);
   // Sets the sidebar shell's width from the widest navigation button.
   void fit_sidebar();
@@ -125,7 +127,17 @@ class Shell {
  private:
   void build();
   tk::Widget tab_page(Page page);
-  void visit_for_layout(const tk::Widget& widget, int width);
+  // Fits `widget` to `room` pixels of width: a label wraps at it, a button's text is broken to
+  // its line limit, and the widget's children share what it leaves inside its padding and border.
+  void visit_for_layout(const tk::Widget& widget, int room);
+  // Fits each child of `master` to what `inner` pixels leave it once the others its geometry
+  // manager holds beside it (grid columns, pack rows) have what they ask for.
+  void lay_out_children(const tk::Widget& master, int inner);
+  // How `manager` ("grid" or "pack") holds `widget`: its columns, side, padx and requested width.
+  Slot slot_of(std::string_view manager, const tk::Widget& widget);
+  // The pixels a themed frame or label frame keeps inside its left and right edges; 0 for any
+  // other class.
+  int inner_margins(const tk::Widget& widget, std::string_view kind);
   void set_label_wrap(const tk::Widget& widget, int wrap_length);
 
   // The layout state of every button and check button a layout has visited, by path.

@@ -1,5 +1,6 @@
 // The shell's layout of the pages: wrapping, fonts and their measures, the sidebar's width, the
 // wheel and Tab-release scrolling, and the accessibility pass.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ void Shell::layout_page(const Widget& content, const Widget& canvas) {
   const int canvas_width = static_cast<int>(tk.call({"winfo", "width", canvas}).to_int());
   const std::optional<int> width = page_width(canvas_width);
   if (!width) return;
-  visit_for_layout(content, *width);
+  // The page width already leaves out the content frame's own padding, so its widgets share the
+  // page width itself.
+  lay_out_children(content, *width);
   canvas.configure({{"-scrollregion", canvas.call({"bbox", "all"})}});
 }
 
@@ -42,21 +45,101 @@ void Shell::set_label_wrap(const Widget& widget, int wrap_length) {
   }
 }
 
-void Shell::visit_for_layout(const Widget& widget, int width) {
+void Shell::visit_for_layout(const Widget& widget, int room) {
   const std::string kind = tk.call({"winfo", "class", widget}).text();
   if (kind == "TLabel") {
-    set_label_wrap(widget, width);
+    set_label_wrap(widget, text_width(room));
   } else if (kind == "TButton" || kind == "TCheckbutton") {
     const std::string shown = widget.cget("-text").text();
     const std::string font = widget_font(widget);
-    const int limit = wrap_limit(width, kind == "TCheckbutton");
+    const int limit = wrap_limit(text_width(room), kind == "TCheckbutton");
     const std::string& wrapped = wrap_states_[widget.path()].layout(
         shown, limit, [&](std::string_view text) { return measure_text(font, text); });
     if (wrapped != shown) widget.configure({{"-text", wrapped}});
   }
-  for (const std::string& child : tk.call({"winfo", "children", widget}).texts()) {
-    visit_for_layout(Widget(tk, child), width);
+  lay_out_children(widget, room - inner_margins(widget, kind));
+}
+
+void Shell::lay_out_children(const Widget& master, int inner) {
+  const std::vector<std::string> children = tk.call({"winfo", "children", master}).texts();
+  if (children.empty()) return;
+  // What every widget the master's manager holds asks for, read before any of them changes, so
+  // the order of the walk decides nothing. A text is fitted to what its neighbours ask for now;
+  // where they are entries, buttons or short labels that never wrap, that is the same at every
+  // pass, and a second layout at the same width changes nothing. (Two texts in one row that both
+  // had to wrap would each depend on the other's last wrap; no page has such a row.)
+  std::vector<std::string> held = tk.call({"grid", "slaves", master}).texts();
+  const char* manager = "grid";
+  if (held.empty()) {
+    held = tk.call({"pack", "slaves", master}).texts();
+    manager = "pack";
   }
+  std::vector<Slot> slots;
+  slots.reserve(held.size());
+  for (const std::string& path : held) slots.push_back(slot_of(manager, Widget(tk, path)));
+  for (const std::string& child : children) {
+    const auto at = std::find(held.begin(), held.end(), child);
+    // A widget no manager of this master holds (a closed section's body) is still laid out, to
+    // all of the room, so that it fits when it is shown.
+    const int room = at == held.end() ? inner
+                                      : room_in_master(inner, slots,
+                                                       static_cast<std::size_t>(at - held.begin()));
+    visit_for_layout(Widget(tk, child), room);
+  }
+}
+
+Slot Shell::slot_of(std::string_view manager, const Widget& widget) {
+  Slot slot;
+  slot.manager = manager == "grid" ? Slot::Manager::kGrid : Slot::Manager::kPack;
+  slot.asked = static_cast<int>(tk.call({"winfo", "reqwidth", widget}).to_int());
+  const std::vector<tk::Obj> info = tk.call({manager, "info", widget}).elements();
+  const auto lengths = [](const tk::Obj& value) {
+    std::vector<int> out;
+    for (const tk::Obj& length : value.elements()) out.push_back(static_cast<int>(length.to_int()));
+    return out;
+  };
+  for (std::size_t i = 0; i + 1 < info.size(); i += 2) {
+    const std::string key = info[i].text();
+    const tk::Obj& value = info[i + 1];
+    if (key == "-padx") {
+      slot.margin += padx_width(lengths(value));
+    } else if (key == "-ipadx") {
+      slot.margin += 2 * static_cast<int>(value.to_int());
+    } else if (key == "-column") {
+      slot.column = static_cast<int>(value.to_int());
+    } else if (key == "-columnspan") {
+      slot.columnspan = static_cast<int>(value.to_int());
+    } else if (key == "-side") {
+      slot.beside = value.text() == "left" || value.text() == "right";
+    }
+  }
+  return slot;
+}
+
+int Shell::inner_margins(const Widget& widget, std::string_view kind) {
+  // What ttk keeps inside a frame's edges: its -padding and its border on both sides. A frame
+  // reads both from its own options only; a label frame falls back on its style, and on a
+  // border of 2 where neither names one.
+  const bool labelframe = kind == "TLabelframe";
+  if (!labelframe && kind != "TFrame") return 0;
+  std::string style;
+  if (labelframe) {
+    style = widget.cget("-style").text();
+    if (style.empty()) style = std::string(kind);
+  }
+  const auto option = [&](const char* name) {
+    tk::Obj value = widget.cget(name);
+    if (labelframe && value.text().empty()) value = tk.call({"ttk::style", "lookup", style, name});
+    return value;
+  };
+  const auto pixels = [&](const tk::Obj& length) {
+    return static_cast<int>(tk.call({"winfo", "pixels", widget, length}).to_int());
+  };
+  std::vector<int> padding;
+  for (const tk::Obj& length : option("-padding").elements()) padding.push_back(pixels(length));
+  const tk::Obj border = option("-borderwidth");
+  const int border_width = border.text().empty() ? (labelframe ? 2 : 0) : pixels(border);
+  return padding_width(padding) + 2 * border_width;
 }
 
 std::string Shell::widget_font(const Widget& widget) {

@@ -1,6 +1,7 @@
 #include "ui/window/text_layout.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "core/unicode.h"
@@ -39,7 +40,44 @@ std::vector<std::string> words_of(std::string_view paragraph) {
 
 std::optional<int> page_width(int canvas_width) {
   if (canvas_width < kMinLayoutCanvasWidth) return std::nullopt;
-  return std::max(100, canvas_width - 36);
+  return text_width(canvas_width - 36);
+}
+
+int text_width(int room) { return std::max(kMinTextWidth, room); }
+
+int padding_width(const std::vector<int>& padding) {
+  if (padding.empty()) return 0;
+  return padding[0] + (padding.size() >= 3 ? padding[2] : padding[0]);
+}
+
+int padx_width(const std::vector<int>& padx) {
+  if (padx.empty()) return 0;
+  return padx[0] + (padx.size() >= 2 ? padx[1] : padx[0]);
+}
+
+int room_in_master(int inner, const std::vector<Slot>& slots, std::size_t index) {
+  const Slot& self = slots.at(index);
+  int taken = self.margin;
+  const auto need = [](const Slot& slot) { return slot.asked + slot.margin; };
+  if (self.manager == Slot::Manager::kGrid) {
+    // The widest lone widget of each column outside this one's span.
+    std::map<int, int> columns;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const Slot& other = slots[i];
+      if (i == index || other.manager != Slot::Manager::kGrid || other.columnspan != 1) continue;
+      if (other.column >= self.column && other.column < self.column + self.columnspan) continue;
+      int& width = columns[other.column];
+      width = std::max(width, need(other));
+    }
+    for (const auto& [column, width] : columns) taken += width;
+  } else if (self.manager == Slot::Manager::kPack) {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const Slot& other = slots[i];
+      if (i == index || other.manager != Slot::Manager::kPack || !other.beside) continue;
+      if (self.beside || i < index) taken += need(other);
+    }
+  }
+  return inner - taken;
 }
 
 int wrap_limit(int width, bool check_button) {

@@ -10,6 +10,16 @@
 //   const std::string& text = state.layout(widget_text, limit, measure);
 //   if (text != widget_text) set_widget_text(text);
 //
+// A widget inside a box or in a row with others is fitted to the room its master leaves it, not
+// to the whole page width: a label frame with padding 12 and a border of 2 keeps 28 pixels of its
+// own, and a label in a grid column beside an entry gets what the entry's column leaves.
+//
+//   const int inner = room - padding_width({12}) - 2 * 2;          // padding 12, border 2
+//   const std::vector<Slot> row{
+//       {.manager = Slot::Manager::kGrid, .column = 0, .asked = 180},                // a label
+//       {.manager = Slot::Manager::kGrid, .column = 1, .margin = 24, .asked = 178}};  // padx 12
+//   int wrap = text_width(room_in_master(inner, row, 0));          // inner - 202
+//
 // Everything here is pure: no Tk, no display.
 #pragma once
 
@@ -17,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varn::ui {
 
@@ -26,10 +37,18 @@ using MeasureText = std::function<int(std::string_view)>;
 // Below this viewport width (pixels) a page is not laid out at all: a canvas not shown yet reports
 // a width of 1.
 inline constexpr int kMinLayoutCanvasWidth = 100;
+// No text is fitted to fewer pixels than this, however little room its page or its master leave.
+inline constexpr int kMinTextWidth = 100;
 
 // The page width for a viewport `canvas_width` pixels wide: max(100, canvas_width - 36); nullopt
-// while the viewport is narrower than 100 pixels.
+// while the viewport is narrower than 100 pixels. The 36 are the content frame's padding of 16 on
+// either side and the 4 pixels a label draws around its wrapped lines, so a label wrapped at the
+// page width just fits inside the content frame's padding.
 std::optional<int> page_width(int canvas_width);
+
+// The width a text is fitted to in `room` pixels: max(100, room). A label's wrap length; a
+// button's line limit is wrap_limit of it.
+int text_width(int room);
 
 // The line limit of a button's text on a page `width` pixels wide: max(70, width - 36), or for a
 // check button (whose indicator takes room) max(70, width - 58).
@@ -41,6 +60,38 @@ int wrap_limit(int width, bool check_button);
 // joined candidate measures at most `limit`. A word is never split: one wider than `limit` stands
 // alone on its line. `measure` is called only for candidates that join a word to a non-empty line.
 std::string wrap_text(std::string_view full, int limit, const MeasureText& measure);
+
+// Left plus right of a ttk -padding list (left, top, right, bottom, in pixels; right defaults to
+// left): what a frame's padding takes from the width inside it. An empty list takes nothing.
+int padding_width(const std::vector<int>& padding);
+
+// Both sides of a geometry manager's -padx (one length for both sides, or the left and the right
+// one, in pixels).
+int padx_width(const std::vector<int>& padx);
+
+// How a geometry manager holds one widget in its master, as far as widths go.
+struct Slot {
+  enum class Manager { kGrid, kPack, kOther };
+  Manager manager = Manager::kOther;
+  int column = 0;       // grid: the first column it takes
+  int columnspan = 1;   // grid: how many columns it takes
+  bool beside = false;  // pack: -side left or right, so it shares its row with the others beside
+  int margin = 0;       // padx_width of its -padx plus twice its -ipadx
+  int asked = 0;        // its requested width (pixels), margin not included
+};
+
+// The width the widget held by `slots[index]` may take, its margin given, in a master that has
+// `inner` pixels inside its padding and border; `slots` holds every widget that master's manager
+// holds (for pack in packing order). The others keep what they ask for:
+// - grid: less every column it does not span, each as wide as the widest widget (margin
+//   included) that sits in that column alone; a widget that spans columns widens none of the
+//   others' columns here, as it is fitted to what they leave it in turn;
+// - pack: less the widgets packed beside: for one packed beside, every other one packed beside
+//   (those before it took their width from its row, those after it need theirs from what it
+//   leaves); for one packed at the top or the bottom, those packed beside before it;
+// - other managers (place, none): all of `inner`.
+// Below zero where the others take everything; text_width floors what a text gets.
+int room_in_master(int inner, const std::vector<Slot>& slots, std::size_t index);
 
 // The layout state of one button or check button: the full text it is meant to show and the text
 // the layout last gave it. A text that differs from the last layout's was set by the widget's

@@ -248,6 +248,17 @@ namespace {
   (void)shown;
 }
 
+[[maybe_unused]] int text_layout_room_example(int room) {
+  // example: ui/window/text_layout.h
+  const int inner = room - padding_width({12}) - 2 * 2;          // padding 12, border 2
+  const std::vector<Slot> row{
+      {.manager = Slot::Manager::kGrid, .column = 0, .asked = 180},                // a label
+      {.manager = Slot::Manager::kGrid, .column = 1, .margin = 24, .asked = 178}};  // padx 12
+  int wrap = text_width(room_in_master(inner, row, 0));          // inner - 202
+  // end example
+  return wrap;
+}
+
 [[maybe_unused]] void updates_page_example(tk::Interp& tk, Shell& shell, Disclosures& disclosures,
                                            AppCore& core, const WindowControls& controls,
                                            const std::function<void()>& copy_diagnostics) {

@@ -77,6 +77,75 @@ TEST(PageWidths, FollowTheViewportWithFloors) {
   }
 }
 
+TEST(PageWidths, ATextNeverGetsLessThanTheFloor) {
+  for (const auto& [room, width] : {std::pair{570, 570}, {100, 100}, {99, 100}, {-40, 100}}) {
+    EXPECT_EQ(text_width(room), width) << room;
+  }
+}
+
+TEST(PaddingWidths, AddTheLeftAndTheRightSide) {
+  struct Case {
+    std::vector<int> lengths;
+    int padding;  // as a ttk -padding: left top right bottom, right defaulting to left
+    int padx;     // as a -padx: left right, right defaulting to left
+  };
+  for (const Case& c :
+       {Case{{}, 0, 0}, Case{{12}, 24, 24}, Case{{0, 10}, 0, 10}, Case{{14, 10}, 28, 24},
+        Case{{3, 9, 5}, 8, 12}, Case{{3, 9, 5, 7}, 8, 12}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.lengths));
+    EXPECT_EQ(padding_width(c.lengths), c.padding);
+    EXPECT_EQ(padx_width(c.lengths), c.padx);
+  }
+}
+
+// The chat box of the Shortcuts page: three columns, a button over two of them and a text over
+// all three. `inner` is what the box leaves inside its padding and border.
+TEST(RoomInMaster, AGridWidgetGetsWhatTheColumnsItDoesNotSpanLeave) {
+  using M = Slot::Manager;
+  const std::vector<Slot> box{
+      {.manager = M::kGrid, .column = 0, .asked = 104},                   // "Toggle shortcut"
+      {.manager = M::kGrid, .column = 1, .margin = 24, .asked = 178},     // its entry, padx 12
+      {.manager = M::kGrid, .column = 2, .asked = 115},                   // "Record"
+      {.manager = M::kGrid, .column = 0, .asked = 267},                   // "Seconds between ..."
+      {.manager = M::kGrid, .column = 1, .margin = 24, .asked = 190},     // its entry, a wider one
+      {.manager = M::kGrid, .column = 0, .columnspan = 2, .asked = 600},  // Save
+      {.manager = M::kGrid, .column = 0, .columnspan = 3, .asked = 900},  // the text
+  };
+  const int inner = 570;
+  // Each column counts at its widest lone widget; the widget's own column never counts.
+  EXPECT_EQ(room_in_master(inner, box, 3), 570 - 214 - 115);
+  EXPECT_EQ(room_in_master(inner, box, 0), 570 - 214 - 115);
+  // A widget's own margin is part of its room, and spanning widgets widen no column of others.
+  EXPECT_EQ(room_in_master(inner, box, 1), 570 - 267 - 115 - 24);
+  EXPECT_EQ(room_in_master(inner, box, 2), 570 - 267 - 214);
+  EXPECT_EQ(room_in_master(inner, box, 5), 570 - 115);
+  EXPECT_EQ(room_in_master(inner, box, 6), 570);
+  // Where the others take everything, less than nothing is left (text_width floors a text).
+  EXPECT_EQ(room_in_master(300, box, 3), 300 - 329);
+}
+
+TEST(RoomInMaster, APackedWidgetGetsWhatTheWidgetsBesideItLeave) {
+  using M = Slot::Manager;
+  // A heading at the top, three badges packed left (padx 0 6), then a text packed at the top,
+  // which Tk places in what the badges leave to their right.
+  const std::vector<Slot> frame{
+      {.manager = M::kPack, .asked = 400},
+      {.manager = M::kPack, .beside = true, .margin = 6, .asked = 150},
+      {.manager = M::kPack, .beside = true, .margin = 6, .asked = 160},
+      {.manager = M::kPack, .beside = true, .margin = 6, .asked = 170},
+      {.manager = M::kPack, .margin = 8, .asked = 500},
+  };
+  // The heading came before the badges: it has the whole width.
+  EXPECT_EQ(room_in_master(600, frame, 0), 600);
+  // A badge shares its row with every other badge, before it or after it.
+  EXPECT_EQ(room_in_master(600, frame, 1), 600 - 6 - 166 - 176);
+  EXPECT_EQ(room_in_master(600, frame, 3), 600 - 6 - 156 - 166);
+  // The text takes what the badges packed before it left, less its own padx.
+  EXPECT_EQ(room_in_master(600, frame, 4), 600 - 8 - 156 - 166 - 176);
+  // A widget placed by another manager has the whole width.
+  EXPECT_EQ(room_in_master(600, {Slot{.manager = M::kOther, .asked = 900}}, 0), 600);
+}
+
 TEST(WrappedText, NarrowingWrapsAndWideningRejoinsFromTheFullText) {
   WrappedText state;
   const std::string full = "Capture the enabled Open Store button";

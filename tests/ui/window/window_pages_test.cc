@@ -1,9 +1,12 @@
 // The six pages under a real Tk in a virtual display: their widgets, texts and variables in
 // order, the enabling rules, every control reaching its operation, the settings traces, the
-// timers, the close handler, and a picture of each page with its sections open.
+// timers, the close handler, a picture of each page with its sections open, and every widget
+// fitted inside its page and its boxes at the smallest and the default window size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "ui/window/pages.h"
 #include "ui/window/settings_operations.h"
 #include "ui/window/varn_app.h"
+#include "ui/window/window_geometry.h"
 
 namespace varn::ui {
 namespace {
@@ -733,6 +737,138 @@ TEST_F(WindowPagesTest, EveryPageIsDrawnWithItsSectionsOpen) {
       canvas.call({"yview", "moveto", 1});
       EXPECT_EQ(canvas.call({"yview"}).elements().at(1).to_double(), 1.0) << title;
       expect_drawn(canvas, name + "_end");
+    }
+  }
+}
+
+// Every mapped widget of every page, with every section open, at the smallest window and at the
+// default one: nothing reaches past the page's visible right edge, nor past the inner edge of a
+// box that holds it (the box's right padding and border stay free), and nothing gets less width
+// than it asks for. The pages never scroll sideways, so whatever lies past an edge is not seen.
+TEST_F(WindowPagesTest, EveryWidgetFitsItsPageAndTheBoxesThatHoldIt) {
+  open_every_section();
+  test::show(tk, app.root);
+  const auto number = [&](std::initializer_list<tk::Word> words) {
+    return static_cast<int>(tk.call(words).to_int());
+  };
+  const auto pixels = [&](const Widget& w, const tk::Obj& length) {
+    return number({"winfo", "pixels", w, length});
+  };
+  // What a box keeps free inside its right edge, as ttk computes a frame's margins: its -padding
+  // (right defaults to left) and its -borderwidth; a label frame takes either from its style
+  // when the widget has none, and a border of 2 when neither names one.
+  const auto right_inset = [&](const Widget& box) {
+    const std::string kind = tk.call({"winfo", "class", box}).text();
+    if (kind != "TFrame" && kind != "TLabelframe") return 0;
+    std::string style = text(box, "-style");
+    if (style.empty()) style = kind;
+    const auto option = [&](const char* name) {
+      tk::Obj value = box.cget(name);
+      if (value.text().empty() && kind == "TLabelframe") {
+        value = tk.call({"ttk::style", "lookup", style, name});
+      }
+      return value;
+    };
+    const std::vector<tk::Obj> padding = option("-padding").elements();
+    const int right =
+        padding.empty() ? 0 : pixels(box, padding.size() >= 3 ? padding[2] : padding[0]);
+    const tk::Obj border = option("-borderwidth");
+    return right + (border.text().empty() ? (kind == "TLabelframe" ? 2 : 0) : pixels(box, border));
+  };
+  const auto name_of = [&](const Widget& w, const std::string& kind) {
+    std::string shown;
+    if (kind == "TLabel" || kind == "TButton" || kind == "TCheckbutton" || kind == "TLabelframe") {
+      shown = text(w);
+      shown = " \"" + shown.substr(0, std::min(shown.find('\n'), std::size_t{40})) + "\"";
+    }
+    return w.path() + " " + kind + shown;
+  };
+
+  struct Size {
+    int width;
+    int height;
+  };
+  for (const Size size :
+       {Size{kWindowMinWidth, kWindowMinHeight}, Size{kWindowWidth, window_height(1080)}}) {
+    const std::string geometry = std::to_string(size.width) + "x" + std::to_string(size.height);
+    tk.call({"wm", "geometry", app.root, geometry});
+    pump_for(100);
+    ASSERT_EQ(number({"winfo", "width", app.root}), size.width);
+    ASSERT_EQ(number({"winfo", "height", app.root}), size.height);
+    for (Page page : kNotebookOrder) {
+      const std::string title(page_title(page));
+      SCOPED_TRACE(title + " at " + geometry);
+      app.navigate(page);
+      pump_for(100);
+      const Widget& canvas = app.shell.page_canvases[page_index(kNotebookOrder, page)];
+      const Widget& content = app.shell.page(page);
+      const int visible_right =
+          number({"winfo", "rootx", canvas}) + number({"winfo", "width", canvas});
+      Lines faults;
+      std::size_t checked = 0;
+      // `boxes`: the inner right edges of the widget's masters, the content frame first.
+      std::vector<std::pair<std::string, int>> boxes;
+      const std::function<void(const Widget&)> check = [&](const Widget& w) {
+        if (number({"winfo", "ismapped", w}) == 0) return;
+        ++checked;
+        const std::string kind = tk.call({"winfo", "class", w}).text();
+        const int left = number({"winfo", "rootx", w});
+        const int width = number({"winfo", "width", w});
+        const int asked = number({"winfo", "reqwidth", w});
+        const int right = left + width;
+        const std::string name = name_of(w, kind);
+        if (right > visible_right) {
+          faults.push_back(name + ": right edge " + std::to_string(right) +
+                           " past the page's visible edge " + std::to_string(visible_right));
+        }
+        for (const auto& [box, inner] : boxes) {
+          if (right > inner) {
+            faults.push_back(name + ": right edge " + std::to_string(right) + " past " + box +
+                             "'s inner edge " + std::to_string(inner));
+          }
+        }
+        if (width < asked) {
+          faults.push_back(name + ": " + std::to_string(width) + " wide, asks " +
+                           std::to_string(asked));
+        }
+        boxes.emplace_back(name, right - right_inset(w));
+        for (const std::string& child : tk.call({"winfo", "children", w}).texts()) {
+          check(Widget(tk, child));
+        }
+        boxes.pop_back();
+      };
+      check(content);
+      EXPECT_EQ(faults, Lines{});
+      // Every listed widget of the page was mapped and checked, and frames besides.
+      EXPECT_GT(checked, describe(content).size());
+      EXPECT_GE(checked, 10u);
+      // The fit is settled: a second layout at the same width changes no wrap length, no text
+      // and no size, so it raises no further <Configure>.
+      const auto fitted = [&] {
+        Lines state{std::to_string(number({"winfo", "reqwidth", content})) + "x" +
+                    std::to_string(number({"winfo", "reqheight", content}))};
+        walk(content, [&](const Widget& w, const std::string& kind) {
+          if (kind == "TLabel") state.push_back(w.path() + " " + text(w, "-wraplength"));
+          if (kind == "TButton" || kind == "TCheckbutton") {
+            state.push_back(w.path() + " " + text(w));
+          }
+        });
+        return state;
+      };
+      const Lines settled = fitted();
+      app.shell.layout_page(content, canvas);
+      tk.update();
+      EXPECT_EQ(fitted(), settled);
+      std::string name = "window_fit_" + geometry + "_" + title;
+      for (char& c : name) {
+        if (c == ' ') c = '_';
+      }
+      canvas.call({"yview", "moveto", 0});
+      shoot(name);
+      if (canvas.call({"yview"}).elements().at(1).to_double() < 1.0) {
+        canvas.call({"yview", "moveto", 1});
+        shoot(name + "_end");
+      }
     }
   }
 }
