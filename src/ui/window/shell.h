@@ -12,9 +12,9 @@
 //
 // Pages are canvases that scroll one padded content frame; a change of the frame's size re-wraps
 // its texts to the page width, or inside a box to what the box leaves (layout_page), and renews
-// its scroll region. Everything runs on the
-// thread that owns the interpreter; the shell must outlive every callback its widgets hold, so its
-// destructor destroys them and drops its root bindings.
+// its scroll region. Everything runs on the thread that owns the interpreter; the shell must
+// outlive every callback its widgets hold, so its destructor destroys them and drops its root
+// bindings.
 #pragma once
 
 #include <functional>
