@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -136,18 +137,36 @@ TEST(InstallUpdate, AFailureIsItsTextAlone) {
   }
 }
 
-// The install begins only after the save; a call that fails before the install is marked busy
-// installs nothing and leaves no message.
-TEST(InstallUpdate, TheInstallBeginsAfterTheSaveAndNotAtAllWhenTheCallFailsFirst) {
+// The install's worker starts only after the save. Nothing answers the install's latch until the
+// save has been seen, so a worker started before the save would still be live at the save,
+// whether or not it had reached the install by then.
+TEST(InstallUpdate, TheWorkerStartsOnlyAfterTheSave) {
   UpdateRig rig;
   rig.state.update_manifest = release("2.0.0");
+  const std::int64_t threads_before = live_program_threads();
+  std::int64_t workers_at_save = -1;
   int installs_at_save = -1;
   rig.window.before = [&](const std::string& call) {
-    if (call == "save_settings") installs_at_save = rig.service->install.calls();
+    if (call != "save_settings") return;
+    workers_at_save = live_program_threads() - threads_before;
+    installs_at_save = rig.service->install.calls();
+  };
+  rig.jobs.install_update();
+  EXPECT_EQ(workers_at_save, 0);
+  EXPECT_EQ(installs_at_save, 0);
+  ASSERT_TRUE(rig.service->install.wait_calls(1));
+  rig.service->install.answer([] { return Json("/opt/varnlo-2.0.0"); });
+  rig.jobs.join();
+}
+
+// A call that fails before the install is marked busy installs nothing and leaves no message.
+TEST(InstallUpdate, NothingIsInstalledWhenTheCallFailsBeforeItIsBusy) {
+  UpdateRig rig;
+  rig.state.update_manifest = release("2.0.0");
+  rig.window.before = [&](const std::string& call) {
     if (call == "stop") throw std::runtime_error("The window could not stop.");
   };
   EXPECT_THROW(rig.jobs.install_update(), std::runtime_error);
-  EXPECT_EQ(installs_at_save, 0);
   EXPECT_FALSE(rig.state.update_busy);
   EXPECT_EQ(rig.service->install.calls(), 0);
   EXPECT_TRUE(rig.jobs.events().empty());
