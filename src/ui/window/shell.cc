@@ -94,9 +94,16 @@ void Shell::build() {
            "-anchor", "w"});
   const Widget badges = status.child("ttk::frame", {{"-style", "Card.TFrame"}});
   tk.call({"pack", badges, "-fill", "x", "-pady", List{8, 2}});
+  // The row is refitted when it or a badge changes size, which a badge's new text does.
+  const auto fit_badges = [this, badges](const tk::Event&) {
+    fit_shell_row(badges);
+    return EventFlow::kContinue;
+  };
+  tk.bind(badges.path(), "<Configure>", fit_badges);
   for (const char* key : {"permit", "name", "retry"}) {
     const Widget badge = badges.child("ttk::label", {{"-style", "Missing.TLabel"}});
     tk.call({"pack", badge, "-side", "left", "-padx", List{0, 6}});
+    tk.bind(badge.path(), "<Configure>", fit_badges);
     capture_badges.add(key, badge);
   }
 
@@ -203,6 +210,10 @@ void Shell::build_footer(const ArmControl& arm, std::function<void()> stop) {
                                               {"-style", "Stop.TButton"},
                                               {"-command", tk::Command(std::move(stop))}});
   tk.call({"pack", stop_button, "-side", "left", "-fill", "x", "-expand", 1});
+  tk.bind(actions.path(), "<Configure>", [this, actions](const tk::Event&) {
+    fit_shell_row(actions);
+    return EventFlow::kContinue;
+  });
   tk.call({"pack", footer.child("ttk::label", {{"-text", kFooterNote}, {"-foreground", "#7a6d59"}}),
            "-anchor", "w", "-pady", List{8, 0}});
 }

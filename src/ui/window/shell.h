@@ -12,7 +12,9 @@
 //
 // Pages are canvases that scroll one padded content frame; a change of the frame's size re-wraps
 // its texts to the page width, or inside a box to what the box leaves (layout_page), and renews
-// its scroll region. Everything runs on the thread that owns the interpreter; the shell must
+// its scroll region. The status card's badges and the run buttons are fitted to their rows the
+// same way whenever a row or a badge changes size, so large display scales keep their texts
+// whole. Everything runs on the thread that owns the interpreter; the shell must
 // outlive every callback its widgets hold, so its destructor destroys them and drops its root
 // bindings.
 #pragma once
@@ -22,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ui/tk/interp.h"
@@ -127,21 +130,51 @@ class Shell {
  private:
   void build();
   tk::Widget tab_page(Page page);
-  // Fits `widget` to `room` pixels of width: a label wraps at it, a button's text is broken to
-  // its line limit, and the widget's children share what it leaves inside its padding and border.
+  // What one widget needs across in this layout pass (pixels): its width with its texts unbroken
+  // and the narrowest its texts can be broken to, and for a text widget its class, its text's
+  // span in the font it is measured in and what it draws around that text.
+  struct Need {
+    std::string kind;
+    int natural = 0;
+    int least = 0;
+    std::string font;
+    TextSpan span;
+    int inset = 0;
+  };
+  // The widgets a master's geometry manager holds (the grid's, else the packer's, in packing
+  // order) and how it holds each.
+  struct Held {
+    std::vector<std::string> paths;
+    std::vector<Slot> slots;
+  };
+  // Fits `widget` to `room` pixels of width: a label wraps at it less its padding and border, a
+  // button's text is broken to its line limit, and the widget's children share what it leaves
+  // inside its padding and border.
   void visit_for_layout(const tk::Widget& widget, int room);
-  // Fits each child of `master` to what `inner` pixels leave it once the others its geometry
-  // manager holds beside it (grid columns, pack rows) have what they ask for.
-  void lay_out_children(const tk::Widget& master, int inner);
-  // How `manager` ("grid" or "pack") holds `widget`: its columns, side, padx and requested width.
+  // Each child of `master` with the room `inner` pixels leave it once the others its geometry
+  // manager holds beside it (grid columns, pack rows) have their share.
+  std::vector<std::pair<tk::Widget, int>> rooms_of_children(const tk::Widget& master, int inner);
+  Held held_by(const tk::Widget& master);
+  // Read once per pass: a neighbour's need is the same wherever the walk meets it.
+  const Need& need_of(const tk::Widget& widget);
+  // How `manager` ("grid" or "pack") holds `widget`: its columns, side and padx.
   Slot slot_of(std::string_view manager, const tk::Widget& widget);
-  // The pixels a themed frame or label frame keeps inside its left and right edges; 0 for any
-  // other class.
+  // The pixels a themed frame, label frame or label keeps inside its left and right edges; 0 for
+  // any other class.
   int inner_margins(const tk::Widget& widget, std::string_view kind);
+  // The font a themed label draws its text in: its own -font, else its style's (or class's).
+  std::string drawn_font(const tk::Widget& widget);
   void set_label_wrap(const tk::Widget& widget, int wrap_length);
+  // Breaks the button's full text into lines of at most `limit` pixels where its words allow.
+  void set_button_text(const tk::Widget& widget, const Need& need, int limit);
+  // Fits the status card's badge row or the run-button row to its width, as a page fits a row:
+  // badges wrap only where the row cannot hold them whole, and run-button texts are broken.
+  void fit_shell_row(const tk::Widget& row);
 
   // The layout state of every button and check button a layout has visited, by path.
   std::unordered_map<std::string, WrappedText> wrap_states_;
+  // The needs of the widgets the current pass has met, by path.
+  std::unordered_map<std::string, Need> needs_;
   // Whether widgets of a class have a -font option (asked once per class).
   std::unordered_map<std::string, bool> font_option_;
 };

@@ -2,6 +2,7 @@
 // wheel and Tab-release scrolling, and the accessibility pass.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/tk/tcl_error.h"
@@ -32,10 +33,31 @@ void Shell::layout_page(const Widget& content, const Widget& canvas) {
   const int canvas_width = static_cast<int>(tk.call({"winfo", "width", canvas}).to_int());
   const std::optional<int> width = page_width(canvas_width);
   if (!width) return;
-  // The page width already leaves out the content frame's own padding, so its widgets share the
-  // page width itself.
-  lay_out_children(content, *width);
+  needs_.clear();
+  // The page width leaves out the content frame's padding and what a plain label draws around
+  // its text; its widgets share the page width and that inset.
+  for (const auto& [child, room] : rooms_of_children(content, *width + kTextInset)) {
+    visit_for_layout(child, room);
+  }
   canvas.configure({{"-scrollregion", canvas.call({"bbox", "all"})}});
+}
+
+void Shell::fit_shell_row(const Widget& row) {
+  const int inner = static_cast<int>(tk.call({"winfo", "width", row}).to_int());
+  if (inner < kMinLayoutCanvasWidth) return;  // not shown yet: a new frame reports 1
+  needs_.clear();
+  for (const auto& [child, room] : rooms_of_children(row, inner)) {
+    const Need& need = need_of(child);
+    if (need.kind == "TLabel") {
+      // A label outside the pages keeps its fixed wrap length while its row holds it whole.
+      const bool whole = need.span.natural <= room - need.inset;
+      set_label_wrap(child,
+                     whole ? kLabelWrapLength
+                           : std::min(kLabelWrapLength, label_wrap(room, need.inset, need.span)));
+    } else if (need.kind == "TButton") {
+      set_button_text(child, need, room - need.inset);
+    }
+  }
 }
 
 void Shell::set_label_wrap(const Widget& widget, int wrap_length) {
@@ -45,53 +67,107 @@ void Shell::set_label_wrap(const Widget& widget, int wrap_length) {
   }
 }
 
-void Shell::visit_for_layout(const Widget& widget, int room) {
-  const std::string kind = tk.call({"winfo", "class", widget}).text();
-  if (kind == "TLabel") {
-    set_label_wrap(widget, text_width(room));
-  } else if (kind == "TButton" || kind == "TCheckbutton") {
-    const std::string shown = widget.cget("-text").text();
-    const std::string font = widget_font(widget);
-    const int limit = wrap_limit(text_width(room), kind == "TCheckbutton");
-    const std::string& wrapped = wrap_states_[widget.path()].layout(
-        shown, limit, [&](std::string_view text) { return measure_text(font, text); });
-    if (wrapped != shown) widget.configure({{"-text", wrapped}});
-  }
-  lay_out_children(widget, room - inner_margins(widget, kind));
+void Shell::set_button_text(const Widget& widget, const Need& need, int limit) {
+  const std::string shown = widget.cget("-text").text();
+  const std::string& wrapped = wrap_states_[widget.path()].layout(
+      shown, limit, [&](std::string_view text) { return measure_text(need.font, text); });
+  if (wrapped != shown) widget.configure({{"-text", wrapped}});
 }
 
-void Shell::lay_out_children(const Widget& master, int inner) {
-  const std::vector<std::string> children = tk.call({"winfo", "children", master}).texts();
-  if (children.empty()) return;
-  // What every widget the master's manager holds asks for, read before any of them changes, so
-  // the order of the walk decides nothing. A text is fitted to what its neighbours ask for now;
-  // where they are entries, buttons or short labels that never wrap, that is the same at every
-  // pass, and a second layout at the same width changes nothing. (Two texts in one row that both
-  // had to wrap would each depend on the other's last wrap; no page has such a row.)
-  std::vector<std::string> held = tk.call({"grid", "slaves", master}).texts();
-  const char* manager = "grid";
-  if (held.empty()) {
-    held = tk.call({"pack", "slaves", master}).texts();
-    manager = "pack";
+void Shell::visit_for_layout(const Widget& widget, int room) {
+  const Need& need = need_of(widget);
+  if (need.kind == "TLabel") {
+    set_label_wrap(widget, label_wrap(room, need.inset, need.span));
+  } else if (need.kind == "TButton" || need.kind == "TCheckbutton") {
+    set_button_text(widget, need,
+                    wrap_limit(text_width(room - kTextInset), need.kind == "TCheckbutton"));
   }
-  std::vector<Slot> slots;
-  slots.reserve(held.size());
-  for (const std::string& path : held) slots.push_back(slot_of(manager, Widget(tk, path)));
+  for (const auto& [child, child_room] :
+       rooms_of_children(widget, room - inner_margins(widget, need.kind))) {
+    visit_for_layout(child, child_room);
+  }
+}
+
+std::vector<std::pair<Widget, int>> Shell::rooms_of_children(const Widget& master, int inner) {
+  std::vector<std::pair<Widget, int>> rooms;
+  const std::vector<std::string> children = tk.call({"winfo", "children", master}).texts();
+  if (children.empty()) return rooms;
+  const Held held = held_by(master);
+  const std::vector<int> held_rooms = rooms_in_master(inner, held.slots);
   for (const std::string& child : children) {
-    const auto at = std::find(held.begin(), held.end(), child);
+    const auto at = std::find(held.paths.begin(), held.paths.end(), child);
     // A widget no manager of this master holds (a closed section's body) is still laid out, to
     // all of the room, so that it fits when it is shown.
-    const int room = at == held.end() ? inner
-                                      : room_in_master(inner, slots,
-                                                       static_cast<std::size_t>(at - held.begin()));
-    visit_for_layout(Widget(tk, child), room);
+    const int room = at == held.paths.end()
+                         ? inner
+                         : held_rooms[static_cast<std::size_t>(at - held.paths.begin())];
+    rooms.emplace_back(Widget(tk, child), room);
   }
+  return rooms;
+}
+
+Shell::Held Shell::held_by(const Widget& master) {
+  Held held;
+  held.paths = tk.call({"grid", "slaves", master}).texts();
+  const char* manager = "grid";
+  if (held.paths.empty()) {
+    held.paths = tk.call({"pack", "slaves", master}).texts();
+    manager = "pack";
+  }
+  held.slots.reserve(held.paths.size());
+  for (const std::string& path : held.paths) {
+    const Widget widget(tk, path);
+    Slot slot = slot_of(manager, widget);
+    const Need& need = need_of(widget);
+    slot.natural = need.natural;
+    slot.least = need.least;
+    held.slots.push_back(slot);
+  }
+  return held;
+}
+
+const Shell::Need& Shell::need_of(const Widget& widget) {
+  if (const auto known = needs_.find(widget.path()); known != needs_.end()) return known->second;
+  Need need;
+  need.kind = tk.call({"winfo", "class", widget}).text();
+  const auto measure_in = [this](const std::string& font) {
+    return [this, &font](std::string_view text) { return measure_text(font, text); };
+  };
+  if (need.kind == "TLabel") {
+    // Tk breaks a label's lines itself: what it needs follows from its text as it stands, in the
+    // font it draws with, and the padding and border around it.
+    need.font = drawn_font(widget);
+    need.span = text_span(widget.cget("-text").text(), measure_in(need.font));
+    need.inset = inner_margins(widget, need.kind);
+    need.natural = need.inset + need.span.natural;
+    need.least = need.inset + least_text_width(need.span);
+  } else if (need.kind == "TButton" || need.kind == "TCheckbutton") {
+    // The layout breaks these texts itself: what they need follows from the full text, and the
+    // widget's requested width less its text as shown is what it draws around the text.
+    need.font = widget_font(widget);
+    const std::string shown = widget.cget("-text").text();
+    const auto state = wrap_states_.find(widget.path());
+    const std::string full = single_spaced(
+        state == wrap_states_.end() ? std::string_view(shown) : state->second.full_for(shown));
+    need.span = text_span(full, measure_in(need.font));
+    need.inset = static_cast<int>(tk.call({"winfo", "reqwidth", widget}).to_int()) -
+                 text_span(shown, measure_in(need.font)).natural;
+    need.natural = need.inset + need.span.natural;
+    need.least =
+        std::min(need.natural, need.inset + std::max(need.span.widest_word, kMinLineLimit));
+  } else if (need.kind == "TFrame" || need.kind == "TLabelframe") {
+    need.natural = inner_margins(widget, need.kind) + natural_in_master(held_by(widget).slots);
+    need.least = need.natural;
+  } else {
+    need.natural = static_cast<int>(tk.call({"winfo", "reqwidth", widget}).to_int());
+    need.least = need.natural;
+  }
+  return needs_.emplace(widget.path(), std::move(need)).first->second;
 }
 
 Slot Shell::slot_of(std::string_view manager, const Widget& widget) {
   Slot slot;
   slot.manager = manager == "grid" ? Slot::Manager::kGrid : Slot::Manager::kPack;
-  slot.asked = static_cast<int>(tk.call({"winfo", "reqwidth", widget}).to_int());
   const std::vector<tk::Obj> info = tk.call({manager, "info", widget}).elements();
   const auto lengths = [](const tk::Obj& value) {
     std::vector<int> out;
@@ -117,19 +193,19 @@ Slot Shell::slot_of(std::string_view manager, const Widget& widget) {
 }
 
 int Shell::inner_margins(const Widget& widget, std::string_view kind) {
-  // What ttk keeps inside a frame's edges: its -padding and its border on both sides. A frame
-  // reads both from its own options only; a label frame falls back on its style, and on a
-  // border of 2 where neither names one.
-  const bool labelframe = kind == "TLabelframe";
-  if (!labelframe && kind != "TFrame") return 0;
+  // What ttk keeps inside a widget's edges: its -padding and its border on both sides. A frame
+  // reads both from its own options only; a label frame and a label fall back on their style,
+  // and on the theme's border of 2 where neither names one.
+  const bool styled = kind == "TLabelframe" || kind == "TLabel";
+  if (!styled && kind != "TFrame") return 0;
   std::string style;
-  if (labelframe) {
+  if (styled) {
     style = widget.cget("-style").text();
     if (style.empty()) style = std::string(kind);
   }
   const auto option = [&](const char* name) {
     tk::Obj value = widget.cget(name);
-    if (labelframe && value.text().empty()) value = tk.call({"ttk::style", "lookup", style, name});
+    if (styled && value.text().empty()) value = tk.call({"ttk::style", "lookup", style, name});
     return value;
   };
   const auto pixels = [&](const tk::Obj& length) {
@@ -138,8 +214,18 @@ int Shell::inner_margins(const Widget& widget, std::string_view kind) {
   std::vector<int> padding;
   for (const tk::Obj& length : option("-padding").elements()) padding.push_back(pixels(length));
   const tk::Obj border = option("-borderwidth");
-  const int border_width = border.text().empty() ? (labelframe ? 2 : 0) : pixels(border);
+  const int border_width = border.text().empty() ? (styled ? 2 : 0) : pixels(border);
   return padding_width(padding) + 2 * border_width;
+}
+
+std::string Shell::drawn_font(const Widget& widget) {
+  std::string description = widget.cget("-font").text();
+  if (description.empty()) {
+    std::string style = widget.cget("-style").text();
+    if (style.empty()) style = tk.call({"winfo", "class", widget}).text();
+    description = tk.call({"ttk::style", "lookup", style, "-font"}).text();
+  }
+  return description.empty() ? "TkDefaultFont" : description;
 }
 
 std::string Shell::widget_font(const Widget& widget) {

@@ -55,33 +55,197 @@ int padx_width(const std::vector<int>& padx) {
   return padx[0] + (padx.size() >= 2 ? padx[1] : padx[0]);
 }
 
-int room_in_master(int inner, const std::vector<Slot>& slots, std::size_t index) {
-  const Slot& self = slots.at(index);
-  int taken = self.margin;
-  const auto need = [](const Slot& slot) { return slot.asked + slot.margin; };
-  if (self.manager == Slot::Manager::kGrid) {
-    // The widest lone widget of each column outside this one's span.
-    std::map<int, int> columns;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-      const Slot& other = slots[i];
-      if (i == index || other.manager != Slot::Manager::kGrid || other.columnspan != 1) continue;
-      if (other.column >= self.column && other.column < self.column + self.columnspan) continue;
-      int& width = columns[other.column];
-      width = std::max(width, need(other));
+TextSpan text_span(std::string_view text, const MeasureText& measure) {
+  TextSpan span;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    const std::string_view line =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::vector<std::string> words = words_of(line);
+    if (!words.empty()) {
+      const int line_width = measure(line);
+      span.natural = std::max(span.natural, line_width);
+      // A line that is one word and nothing else measures as that word: no second call.
+      for (const std::string& word : words) {
+        span.widest_word = std::max(span.widest_word,
+                                    words.size() == 1 && word == line ? line_width : measure(word));
+      }
     }
-    for (const auto& [column, width] : columns) taken += width;
-  } else if (self.manager == Slot::Manager::kPack) {
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-      const Slot& other = slots[i];
-      if (i == index || other.manager != Slot::Manager::kPack || !other.beside) continue;
-      if (self.beside || i < index) taken += need(other);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return span;
+}
+
+std::string single_spaced(std::string_view full) {
+  std::string out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = full.find('\n', start);
+    const std::string_view line =
+        full.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    bool first = true;
+    for (const std::string& word : words_of(line)) {
+      if (!first) out += ' ';
+      out += word;
+      first = false;
+    }
+    if (end == std::string_view::npos) break;
+    out += '\n';
+    start = end + 1;
+  }
+  return out;
+}
+
+int least_text_width(const TextSpan& span) {
+  return std::min(span.natural, std::max(span.widest_word, kMinTextWidth));
+}
+
+int label_wrap(int room, int inset, const TextSpan& span) {
+  return std::max(text_width(room - inset), span.widest_word);
+}
+
+std::vector<int> share_room(int room, const std::vector<std::pair<int, int>>& needs) {
+  std::vector<int> widths;
+  widths.reserve(needs.size());
+  long long least = 0;
+  long long natural = 0;
+  for (const auto& [low, high] : needs) {
+    least += low;
+    natural += std::max(low, high);
+  }
+  if (natural <= room) {
+    for (const auto& [low, high] : needs) widths.push_back(std::max(low, high));
+    return widths;
+  }
+  if (least >= room) {
+    for (const auto& [low, high] : needs) widths.push_back(low);
+    return widths;
+  }
+  // The highest level L at which every item clamped to [least, natural] still fits; the sum
+  // grows with L, so a bisection finds it.
+  const auto at_level = [&](long long level) {
+    long long sum = 0;
+    for (const auto& [low, high] : needs)
+      sum += std::clamp<long long>(level, low, std::max(low, high));
+    return sum;
+  };
+  long long low_level = 0;
+  long long high_level = 0;
+  for (const auto& [low, high] : needs)
+    high_level = std::max<long long>(high_level, std::max(low, high));
+  while (low_level < high_level) {
+    const long long mid = low_level + (high_level - low_level + 1) / 2;
+    if (at_level(mid) <= room) {
+      low_level = mid;
+    } else {
+      high_level = mid - 1;
     }
   }
-  return inner - taken;
+  long long left = room - at_level(low_level);
+  for (const auto& [low, high] : needs) {
+    int width = static_cast<int>(std::clamp<long long>(low_level, low, std::max(low, high)));
+    // The pixels a level step cannot hand out whole go one each to the first that can grow.
+    if (left > 0 && width < std::max(low, high)) {
+      ++width;
+      --left;
+    }
+    widths.push_back(width);
+  }
+  return widths;
+}
+
+namespace {
+
+// The widths of a master's shared row, each with its margin: the grid's columns by column
+// number, or the slots packed beside by index. `sharers` maps each to its (least, natural).
+struct Row {
+  std::map<int, std::pair<int, int>> sharers;
+  std::map<int, int> widths;
+};
+
+Row row_of(int inner, const std::vector<Slot>& slots) {
+  Row row;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const Slot& slot = slots[i];
+    const std::pair<int, int> need{slot.least + slot.margin, slot.natural + slot.margin};
+    if (slot.manager == Slot::Manager::kGrid && slot.columnspan == 1) {
+      auto [at, fresh] = row.sharers.emplace(slot.column, need);
+      if (!fresh) {
+        at->second.first = std::max(at->second.first, need.first);
+        at->second.second = std::max(at->second.second, need.second);
+      }
+    } else if (slot.manager == Slot::Manager::kPack && slot.beside) {
+      row.sharers.emplace(static_cast<int>(i), need);
+    }
+  }
+  std::vector<std::pair<int, int>> needs;
+  for (const auto& [key, need] : row.sharers) needs.push_back(need);
+  const std::vector<int> widths = share_room(inner, needs);
+  std::size_t k = 0;
+  for (const auto& [key, need] : row.sharers) row.widths[key] = widths[k++];
+  return row;
+}
+
+}  // namespace
+
+std::vector<int> rooms_in_master(int inner, const std::vector<Slot>& slots) {
+  const Row row = row_of(inner, slots);
+  std::vector<int> rooms;
+  rooms.reserve(slots.size());
+  for (std::size_t index = 0; index < slots.size(); ++index) {
+    const Slot& self = slots[index];
+    int taken = self.margin;
+    if (self.manager == Slot::Manager::kGrid) {
+      for (const auto& [column, width] : row.widths) {
+        if (column < self.column || column >= self.column + self.columnspan) taken += width;
+      }
+    } else if (self.manager == Slot::Manager::kPack) {
+      for (const auto& [i, width] : row.widths) {
+        const auto at = static_cast<std::size_t>(i);
+        if (at != index && (self.beside || at < index)) taken += width;
+      }
+    }
+    rooms.push_back(inner - taken);
+  }
+  return rooms;
+}
+
+int natural_in_master(const std::vector<Slot>& slots) {
+  int beside = 0;
+  std::map<int, int> columns;
+  for (const Slot& slot : slots) {
+    if (slot.manager == Slot::Manager::kGrid && slot.columnspan == 1) {
+      int& width = columns[slot.column];
+      width = std::max(width, slot.natural + slot.margin);
+    }
+  }
+  int all_columns = 0;
+  for (const auto& [column, width] : columns) all_columns += width;
+  int widest = all_columns;
+  for (const Slot& slot : slots) {
+    const int need = slot.natural + slot.margin;
+    if (slot.manager == Slot::Manager::kGrid) {
+      if (slot.columnspan == 1) continue;
+      int outside = 0;
+      for (const auto& [column, width] : columns) {
+        if (column < slot.column || column >= slot.column + slot.columnspan) outside += width;
+      }
+      widest = std::max(widest, need + outside);
+    } else if (slot.manager == Slot::Manager::kPack && slot.beside) {
+      beside += need;
+      widest = std::max(widest, beside);
+    } else if (slot.manager == Slot::Manager::kPack) {
+      // Packed at the top or the bottom: beside what was packed beside before it.
+      widest = std::max(widest, need + beside);
+    }
+  }
+  return widest;
 }
 
 int wrap_limit(int width, bool check_button) {
-  return std::max(70, width - (check_button ? 58 : 36));
+  return std::max(kMinLineLimit, width - (check_button ? 58 : 36));
 }
 
 std::string wrap_text(std::string_view full, int limit, const MeasureText& measure) {

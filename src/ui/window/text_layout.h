@@ -12,13 +12,18 @@
 //
 // A widget inside a box or in a row with others is fitted to the room its master leaves it, not
 // to the whole page width: a label frame with padding 12 and a border of 2 keeps 28 pixels of its
-// own, and a label in a grid column beside an entry gets what the entry's column leaves.
+// own, and a label in a grid column beside an entry gets what the entry's column leaves. What a
+// widget gets depends only on that room and on what its neighbours need with their texts
+// unbroken, never on how they were broken last, so a second layout at the same room changes
+// nothing; texts that together need more than their row share it.
 //
 //   const int inner = room - padding_width({12}) - 2 * 2;          // padding 12, border 2
 //   const std::vector<Slot> row{
-//       {.manager = Slot::Manager::kGrid, .column = 0, .asked = 180},                // a label
-//       {.manager = Slot::Manager::kGrid, .column = 1, .margin = 24, .asked = 178}};  // padx 12
-//   int wrap = text_width(room_in_master(inner, row, 0));          // inner - 202
+//       {.manager = Slot::Manager::kGrid, .column = 0, .natural = 180, .least = 90},  // a label
+//       {.manager = Slot::Manager::kGrid, .column = 1, .margin = 24, .natural = 178,
+//        .least = 178}};                                           // an entry, padx 12
+//   const std::vector<int> rooms = rooms_in_master(inner, row);    // rooms[0]: inner - 202
+//   int wrap = label_wrap(rooms[0], kTextInset, text_span("Quantity", measure));
 //
 // Everything here is pure: no Tk, no display.
 #pragma once
@@ -27,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace varn::ui {
@@ -39,6 +45,8 @@ using MeasureText = std::function<int(std::string_view)>;
 inline constexpr int kMinLayoutCanvasWidth = 100;
 // No text is fitted to fewer pixels than this, however little room its page or its master leave.
 inline constexpr int kMinTextWidth = 100;
+// No button's line limit is below this many pixels.
+inline constexpr int kMinLineLimit = 70;
 
 // The page width for a viewport `canvas_width` pixels wide: max(100, canvas_width - 36); nullopt
 // while the viewport is narrower than 100 pixels. The 36 are the content frame's padding of 16 on
@@ -69,6 +77,33 @@ int padding_width(const std::vector<int>& padding);
 // one, in pixels).
 int padx_width(const std::vector<int>& padx);
 
+// What a plain themed label draws around its text on either side together (the theme's border
+// of 2 on each side), in pixels. The page width already leaves it out.
+inline constexpr int kTextInset = 4;
+
+// How wide one text is (pixels) in the font it is drawn in: its widest line as it stands, and its
+// widest word, the narrowest it can be broken to without splitting a word.
+struct TextSpan {
+  int natural = 0;
+  int widest_word = 0;
+};
+
+// The span of `text`: lines at its own line breaks, words at runs of Unicode white space.
+TextSpan text_span(std::string_view text, const MeasureText& measure);
+
+// `full` with its words rejoined by single spaces within each of its own lines: what a button
+// shows where nothing needs breaking.
+std::string single_spaced(std::string_view full);
+
+// The narrowest a text of span `span` is fitted to: never below its widest word, and never below
+// kMinTextWidth unless the whole text is narrower than that (then it is never broken).
+int least_text_width(const TextSpan& span);
+
+// The wrap length of a label that may take `room` pixels and draws `inset` pixels around its text
+// (its padding and its border): text_width(room - inset), and never less than the text's widest
+// word, which Tk would otherwise split.
+int label_wrap(int room, int inset, const TextSpan& span);
+
 // How a geometry manager holds one widget in its master, as far as widths go.
 struct Slot {
   enum class Manager { kGrid, kPack, kOther };
@@ -77,21 +112,32 @@ struct Slot {
   int columnspan = 1;   // grid: how many columns it takes
   bool beside = false;  // pack: -side left or right, so it shares its row with the others beside
   int margin = 0;       // padx_width of its -padx plus twice its -ipadx
-  int asked = 0;        // its requested width (pixels), margin not included
+  int natural = 0;      // the width it asks for with its texts unbroken (pixels), margin excluded
+  int least = 0;        // the narrowest its texts can be broken to; `natural` where none can
 };
 
-// The width the widget held by `slots[index]` may take, its margin given, in a master that has
-// `inner` pixels inside its padding and border; `slots` holds every widget that master's manager
-// holds (for pack in packing order). The others keep what they ask for:
-// - grid: less every column it does not span, each as wide as the widest widget (margin
-//   included) that sits in that column alone; a widget that spans columns widens none of the
-//   others' columns here, as it is fitted to what they leave it in turn;
-// - pack: less the widgets packed beside: for one packed beside, every other one packed beside
-//   (those before it took their width from its row, those after it need theirs from what it
-//   leaves); for one packed at the top or the bottom, those packed beside before it;
+// The widths that items whose needs are (least, natural) pairs take from `room` pixels: each its
+// natural width where all of them fit; else the room is shared out, every item getting at least
+// its least width and none more than its natural one, the narrower ones whole and the rest
+// evenly (the odd pixels to the first); each its least width where even those do not fit.
+std::vector<int> share_room(int room, const std::vector<std::pair<int, int>>& needs);
+
+// The width each widget of `slots` may take, its margin given, in a master that has `inner`
+// pixels inside its padding and border; `slots` holds every widget that master's manager holds
+// (for pack in packing order). The widgets that share a row, the columns of a grid (each as
+// wide as the widest widget, margin included, that sits in that column alone; one that spans
+// columns widens none) or the widgets packed beside, take their widths by share_room; a widget
+// then gets all of `inner` but what the others of its row take:
+// - grid: less every column it does not span;
+// - pack: for one packed beside, less every other one packed beside; for one packed at the top
+//   or the bottom, less those packed beside before it;
 // - other managers (place, none): all of `inner`.
 // Below zero where the others take everything; text_width floors what a text gets.
-int room_in_master(int inner, const std::vector<Slot>& slots, std::size_t index);
+std::vector<int> rooms_in_master(int inner, const std::vector<Slot>& slots);
+
+// The width a master asks for with every text of its widgets unbroken, inside its padding and
+// border: what the packer or the grid would ask for from the slots' natural widths.
+int natural_in_master(const std::vector<Slot>& slots);
 
 // The layout state of one button or check button: the full text it is meant to show and the text
 // the layout last gave it. A text that differs from the last layout's was set by the widget's
@@ -103,6 +149,11 @@ class WrappedText {
   // The text the widget should show, given the text it shows now. Remember the result; the
   // caller sets it on the widget when it differs from `shown`.
   const std::string& layout(std::string_view shown, int limit, const MeasureText& measure);
+
+  // The full text a layout would start from while the widget shows `shown`.
+  std::string_view full_for(std::string_view shown) const {
+    return laid_out_ && shown == wrapped_ ? std::string_view(full_) : shown;
+  }
 
   bool laid_out() const { return laid_out_; }
   const std::string& full_text() const { return full_; }

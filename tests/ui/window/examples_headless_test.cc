@@ -248,13 +248,15 @@ namespace {
   (void)shown;
 }
 
-[[maybe_unused]] int text_layout_room_example(int room) {
+[[maybe_unused]] int text_layout_room_example(int room, const MeasureText& measure) {
   // example: ui/window/text_layout.h
   const int inner = room - padding_width({12}) - 2 * 2;          // padding 12, border 2
   const std::vector<Slot> row{
-      {.manager = Slot::Manager::kGrid, .column = 0, .asked = 180},                // a label
-      {.manager = Slot::Manager::kGrid, .column = 1, .margin = 24, .asked = 178}};  // padx 12
-  int wrap = text_width(room_in_master(inner, row, 0));          // inner - 202
+      {.manager = Slot::Manager::kGrid, .column = 0, .natural = 180, .least = 90},  // a label
+      {.manager = Slot::Manager::kGrid, .column = 1, .margin = 24, .natural = 178,
+       .least = 178}};                                           // an entry, padx 12
+  const std::vector<int> rooms = rooms_in_master(inner, row);    // rooms[0]: inner - 202
+  int wrap = label_wrap(rooms[0], kTextInset, text_span("Quantity", measure));
   // end example
   return wrap;
 }

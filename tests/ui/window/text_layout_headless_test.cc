@@ -98,52 +98,119 @@ TEST(PaddingWidths, AddTheLeftAndTheRightSide) {
   }
 }
 
-// The chat box of the Shortcuts page: three columns, a button over two of them and a text over
-// all three. `inner` is what the box leaves inside its padding and border.
-TEST(RoomInMaster, AGridWidgetGetsWhatTheColumnsItDoesNotSpanLeave) {
-  using M = Slot::Manager;
-  const std::vector<Slot> box{
-      {.manager = M::kGrid, .column = 0, .asked = 104},                   // "Toggle shortcut"
-      {.manager = M::kGrid, .column = 1, .margin = 24, .asked = 178},     // its entry, padx 12
-      {.manager = M::kGrid, .column = 2, .asked = 115},                   // "Record"
-      {.manager = M::kGrid, .column = 0, .asked = 267},                   // "Seconds between ..."
-      {.manager = M::kGrid, .column = 1, .margin = 24, .asked = 190},     // its entry, a wider one
-      {.manager = M::kGrid, .column = 0, .columnspan = 2, .asked = 600},  // Save
-      {.manager = M::kGrid, .column = 0, .columnspan = 3, .asked = 900},  // the text
+TEST(TextSpans, TheWidestLineAndTheWidestWord) {
+  struct Case {
+    const char* text;
+    TextSpan span;
+    int least;  // least_text_width
   };
-  const int inner = 570;
-  // Each column counts at its widest lone widget; the widget's own column never counts.
-  EXPECT_EQ(room_in_master(inner, box, 3), 570 - 214 - 115);
-  EXPECT_EQ(room_in_master(inner, box, 0), 570 - 214 - 115);
-  // A widget's own margin is part of its room, and spanning widgets widen no column of others.
-  EXPECT_EQ(room_in_master(inner, box, 1), 570 - 267 - 115 - 24);
-  EXPECT_EQ(room_in_master(inner, box, 2), 570 - 267 - 214);
-  EXPECT_EQ(room_in_master(inner, box, 5), 570 - 115);
-  EXPECT_EQ(room_in_master(inner, box, 6), 570);
-  // Where the others take everything, less than nothing is left (text_width floors a text).
-  EXPECT_EQ(room_in_master(300, box, 3), 300 - 329);
+  for (const Case& c : {
+           Case{"Emergency stop", {140, 90}, 100},  // floored at 100
+           Case{"Relisting loop / stop", {210, 90}, 100},
+           Case{"Seconds between messages (1–300)", {320, 80}, 100},
+           Case{"Record", {60, 60}, 60},  // narrower than 100: never broken
+           Case{"Dismiss\nthis message and keep trying", {280, 70}, 100},
+           Case{"A verylongunbrokenword here", {270, 200}, 200},  // never below its widest word
+           Case{"", {0, 0}, 0},
+       }) {
+    SCOPED_TRACE(c.text);
+    const TextSpan span = text_span(c.text, ten_per_char);
+    EXPECT_EQ(span.natural, c.span.natural);
+    EXPECT_EQ(span.widest_word, c.span.widest_word);
+    EXPECT_EQ(least_text_width(span), c.least);
+  }
+  EXPECT_EQ(single_spaced("+  Manual   capture\n\n  two  "), "+ Manual capture\n\ntwo");
 }
 
-TEST(RoomInMaster, APackedWidgetGetsWhatTheWidgetsBesideItLeave) {
+TEST(LabelWraps, TakeTheLabelsOwnPaddingOffAndNeverSplitAWord) {
+  const TextSpan span = text_span("Name field: Not needed", ten_per_char);  // widest word 60
+  // A plain label inside the room's inset, a badge with its style padding of 8 on either side.
+  EXPECT_EQ(label_wrap(300, kTextInset, span), 296);
+  EXPECT_EQ(label_wrap(300, 16 + kTextInset, span), 280);
+  // Floored at 100, and never below the widest word, which Tk would break inside.
+  EXPECT_EQ(label_wrap(50, kTextInset, span), 100);
+  EXPECT_EQ(label_wrap(50, kTextInset, text_span("Unbreakablewordhere x", ten_per_char)), 190);
+}
+
+TEST(SharedRooms, EachItsNaturalWidthWhereAllFitElseAShareAboveItsLeast) {
+  using Needs = std::vector<std::pair<int, int>>;  // (least, natural)
+  // Everything fits: natural widths, whatever is left over stays unused.
+  EXPECT_EQ(share_room(600, Needs{{100, 200}, {50, 150}, {80, 80}}),
+            (std::vector<int>{200, 150, 80}));
+  // The fixed one keeps its width; the narrow one stays whole; the widest gives up the rest.
+  EXPECT_EQ(share_room(400, Needs{{100, 300}, {50, 90}, {80, 80}}),
+            (std::vector<int>{230, 90, 80}));
+  // Two that must both break share evenly, the odd pixel to the first.
+  EXPECT_EQ(share_room(301, Needs{{100, 300}, {100, 250}}), (std::vector<int>{151, 150}));
+  // None goes below its least, even when that is above the even share.
+  EXPECT_EQ(share_room(300, Needs{{200, 400}, {50, 300}}), (std::vector<int>{200, 100}));
+  // Where even the least widths do not fit, each has its least.
+  EXPECT_EQ(share_room(250, Needs{{200, 400}, {80, 80}}), (std::vector<int>{200, 80}));
+  EXPECT_EQ(share_room(100, Needs{}), (std::vector<int>{}));
+}
+
+// The chat box of the Shortcuts page: three columns, a button over two of them and a text over
+// all three. `inner` is what the box leaves inside its padding and border.
+TEST(RoomsInMaster, AGridWidgetGetsWhatTheColumnsItDoesNotSpanLeave) {
+  using M = Slot::Manager;
+  const std::vector<Slot> box{
+      {.manager = M::kGrid, .column = 0, .natural = 104, .least = 100},  // "Toggle shortcut"
+      {.manager = M::kGrid, .column = 1, .margin = 24, .natural = 178, .least = 178},  // entry
+      {.manager = M::kGrid, .column = 2, .natural = 115, .least = 115},                // "Record"
+      {.manager = M::kGrid, .column = 0, .natural = 267, .least = 104},  // "Seconds between ..."
+      {.manager = M::kGrid, .column = 1, .margin = 24, .natural = 190, .least = 190},     // wider
+      {.manager = M::kGrid, .column = 0, .columnspan = 2, .natural = 600, .least = 200},  // Save
+      {.manager = M::kGrid, .column = 0, .columnspan = 3, .natural = 900, .least = 300},  // text
+  };
+  // 267 + 214 + 115 = 596 do not fit 570: the text column gives up 26, the fixed ones keep
+  // theirs. A widget's own column never counts against it, its own margin does.
+  const std::vector<int> rooms = rooms_in_master(570, box);
+  EXPECT_EQ(rooms[3], 570 - 214 - 115);
+  EXPECT_EQ(rooms[0], 570 - 214 - 115);
+  EXPECT_EQ(rooms[1], 570 - 241 - 115 - 24);
+  EXPECT_EQ(rooms[2], 570 - 241 - 214);
+  // Spanning widgets widen no column of others.
+  EXPECT_EQ(rooms[5], 570 - 115);
+  EXPECT_EQ(rooms[6], 570);
+  // Where everything fits, each has all that the others' natural widths leave.
+  EXPECT_EQ(rooms_in_master(700, box)[3], 700 - 214 - 115);
+  EXPECT_EQ(rooms_in_master(700, box)[2], 700 - 267 - 214);
+  // Where the others take everything, less than nothing is left (text_width floors a text).
+  EXPECT_EQ(rooms_in_master(300, box)[3], 300 - 329);
+  // A box asks for its widest row with every text unbroken.
+  EXPECT_EQ(natural_in_master(box), 900);
+  EXPECT_EQ(natural_in_master({box.begin(), box.begin() + 5}), 267 + 214 + 115);
+}
+
+TEST(RoomsInMaster, APackedWidgetGetsWhatTheWidgetsBesideItLeave) {
   using M = Slot::Manager;
   // A heading at the top, three badges packed left (padx 0 6), then a text packed at the top,
   // which Tk places in what the badges leave to their right.
   const std::vector<Slot> frame{
-      {.manager = M::kPack, .asked = 400},
-      {.manager = M::kPack, .beside = true, .margin = 6, .asked = 150},
-      {.manager = M::kPack, .beside = true, .margin = 6, .asked = 160},
-      {.manager = M::kPack, .beside = true, .margin = 6, .asked = 170},
-      {.manager = M::kPack, .margin = 8, .asked = 500},
+      {.manager = M::kPack, .natural = 400, .least = 100},
+      {.manager = M::kPack, .beside = true, .margin = 6, .natural = 150, .least = 100},
+      {.manager = M::kPack, .beside = true, .margin = 6, .natural = 160, .least = 100},
+      {.manager = M::kPack, .beside = true, .margin = 6, .natural = 170, .least = 100},
+      {.manager = M::kPack, .margin = 8, .natural = 500, .least = 100},
   };
-  // The heading came before the badges: it has the whole width.
-  EXPECT_EQ(room_in_master(600, frame, 0), 600);
-  // A badge shares its row with every other badge, before it or after it.
-  EXPECT_EQ(room_in_master(600, frame, 1), 600 - 6 - 166 - 176);
-  EXPECT_EQ(room_in_master(600, frame, 3), 600 - 6 - 156 - 166);
-  // The text takes what the badges packed before it left, less its own padx.
-  EXPECT_EQ(room_in_master(600, frame, 4), 600 - 8 - 156 - 166 - 176);
-  // A widget placed by another manager has the whole width.
-  EXPECT_EQ(room_in_master(600, {Slot{.manager = M::kOther, .asked = 900}}, 0), 600);
+  // Everything fits in 600: the heading came before the badges and has the whole width; a badge
+  // shares its row with every other badge, before it or after it; the text takes what the badges
+  // packed before it left, less its own padx.
+  std::vector<int> rooms = rooms_in_master(600, frame);
+  EXPECT_EQ(rooms[0], 600);
+  EXPECT_EQ(rooms[1], 600 - 6 - 166 - 176);
+  EXPECT_EQ(rooms[3], 600 - 6 - 156 - 166);
+  EXPECT_EQ(rooms[4], 600 - 8 - 156 - 166 - 176);
+  // In 420 the badges (156, 166 and 176 with their padx) share it: 140 each, and every badge
+  // fits inside the row whatever the others were given before.
+  rooms = rooms_in_master(420, frame);
+  EXPECT_EQ(rooms[1], 420 - 6 - 140 - 140);
+  EXPECT_EQ(rooms[2], 420 - 6 - 140 - 140);
+  EXPECT_EQ(rooms[3], 420 - 6 - 140 - 140);
+  EXPECT_EQ(natural_in_master(frame), 156 + 166 + 176 + 508);
+  // A widget placed by another manager has the whole width and widens nothing.
+  EXPECT_EQ(rooms_in_master(600, {Slot{.manager = M::kOther, .natural = 900}})[0], 600);
+  EXPECT_EQ(natural_in_master({Slot{.manager = M::kOther, .natural = 900}}), 0);
 }
 
 TEST(WrappedText, NarrowingWrapsAndWideningRejoinsFromTheFullText) {

@@ -32,8 +32,10 @@ using Lines = std::vector<std::string>;
 
 class WindowPagesTest : public test::TkTest {
  protected:
-  WindowPagesTest()
-      : app(tk, &desktop, dir.path() / "Varnlo Settings.json", services(), recording.controls()) {
+  // `scaling`: Tk's pixels per point, set before any widget exists; the display's by default.
+  explicit WindowPagesTest(std::optional<double> scaling = std::nullopt)
+      : scaled(tk, scaling),
+        app(tk, &desktop, dir.path() / "Varnlo Settings.json", services(), recording.controls()) {
     const std::vector<std::pair<const tk::Variable*, std::string>> names{
         {&app.home.rate, "rate"},
         {&app.home.seconds, "seconds"},
@@ -143,11 +145,36 @@ class WindowPagesTest : public test::TkTest {
   void open_every_section() {
     for (const auto& [name, body] : app.disclosures.sections) app.disclosures.reveal_details(body);
   }
+  void close_every_section() {
+    for (const auto& [name, body] : app.disclosures.sections) {
+      if (app.disclosures.disclosure_open(body)) {
+        app.disclosures.disclosure_button(body).call({"invoke"});
+      }
+    }
+  }
+  // Gives the window `size` ("820x640") and waits until it has it.
+  bool resize(const std::string& size) {
+    tk.call({"wm", "geometry", app.root, size});
+    return pump_until(
+        [&] {
+          return std::to_string(tk.call({"winfo", "width", app.root}).to_int()) + "x" +
+                     std::to_string(tk.call({"winfo", "height", app.root}).to_int()) ==
+                 size;
+        },
+        10000);
+  }
   void shoot(const std::string& name) {
-    tk.update();
+    test::update_within(tk);
     test::write_png(test::screenshot(tk, app.root), name);
   }
 
+  // Sets Tk's scaling before the window is built: every text in points, and every width in
+  // characters, is measured with it.
+  struct Scaled {
+    Scaled(tk::Interp& tk, std::optional<double> scaling) {
+      if (scaling) tk.call({"tk", "scaling", *scaling});
+    }
+  } scaled;
   varn::testing::TempDir dir;
   NullDesktop desktop;
   std::shared_ptr<varn::testing::AnsweringUpdateService> service =
@@ -741,11 +768,71 @@ TEST_F(WindowPagesTest, EveryPageIsDrawnWithItsSectionsOpen) {
   }
 }
 
+// A display scale of Windows: Tk's scaling on a display of 96, 120, 144 or 192 dots per inch,
+// which the DPI-aware program gets there, in pixels per point.
+struct DisplayScale {
+  int percent;
+  double scaling() const { return 96.0 * percent / 100.0 / 72.0; }
+};
+std::string scale_name(const ::testing::TestParamInfo<DisplayScale>& info) {
+  return "at" + std::to_string(info.param.percent) + "percent";
+}
+
+// The window built at one display scale.
+class WindowScalesTest : public WindowPagesTest,
+                         public ::testing::WithParamInterface<DisplayScale> {
+ protected:
+  WindowScalesTest() : WindowPagesTest(GetParam().scaling()) {}
+  std::string scale() const { return std::to_string(GetParam().percent) + "%"; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Scales, WindowScalesTest,
+                         ::testing::Values(DisplayScale{100}, DisplayScale{125}, DisplayScale{150},
+                                           DisplayScale{200}),
+                         scale_name);
+
+std::string size_name(int width, int height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+std::string file_name(std::string name) {
+  for (char& c : name) {
+    if (c == ' ' || c == '%') c = '_';
+  }
+  return name;
+}
+
+// Widgets whose own widths in characters or unbroken words do not fit their box at a scale and
+// size: what reaches past an edge there, by page, and the widest it may reach past it.
+struct Overflow {
+  int percent;
+  int width;
+  const char* page;
+  const char* widget;  // the start of the fault's name after the path: "TButton \"Record\""
+  int pixels;
+};
+const std::vector<Overflow> kOverflows{
+    // The shortcut rows: the 20-character entries and the Record buttons, as wide as the theme's
+    // 11 characters, beside the longest word of the row names ("Emergency").
+    {150, kWindowMinWidth, "Shortcuts", "TButton \"Record\"", 83},
+    {200, kWindowMinWidth, "Shortcuts", "TButton \"Record\"", 299},
+    {200, kWindowMinWidth, "Shortcuts", "TEntry", 46},
+    {200, kWindowWidth, "Shortcuts", "TButton \"Record\"", 139},
+    // The relisting quantity and price entries (8 and 12 characters) beside their one-word and
+    // three-word labels.
+    {200, kWindowMinWidth, "Clicker", "TEntry", 122},
+    // The store name entry, 32 characters.
+    {200, kWindowMinWidth, "Store name", "TEntry", 59},
+    // The pacing table's entries and the heading over the last of them.
+    {200, kWindowMinWidth, "Pacing", "TEntry", 111},
+    {200, kWindowMinWidth, "Pacing", "TLabel \"Maximum\"", 38},
+};
+
 // Every mapped widget of every page, with every section open, at the smallest window and at the
-// default one: nothing reaches past the page's visible right edge, nor past the inner edge of a
-// box that holds it (the box's right padding and border stay free), and nothing gets less width
-// than it asks for. The pages never scroll sideways, so whatever lies past an edge is not seen.
-TEST_F(WindowPagesTest, EveryWidgetFitsItsPageAndTheBoxesThatHoldIt) {
+// default one, at each display scale: nothing reaches past the page's visible right edge, nor
+// past the inner edge of a box that holds it (the box's right padding and border stay free), and
+// nothing gets less width than it asks for, except the fixed widths kOverflows names. The pages
+// never scroll sideways, so whatever lies past an edge is not seen.
+TEST_P(WindowScalesTest, EveryWidgetFitsItsPageAndTheBoxesThatHoldIt) {
   open_every_section();
   test::show(tk, app.root);
   const auto number = [&](std::initializer_list<tk::Word> words) {
@@ -781,7 +868,7 @@ TEST_F(WindowPagesTest, EveryWidgetFitsItsPageAndTheBoxesThatHoldIt) {
       shown = text(w);
       shown = " \"" + shown.substr(0, std::min(shown.find('\n'), std::size_t{40})) + "\"";
     }
-    return w.path() + " " + kind + shown;
+    return kind + shown;
   };
 
   struct Size {
@@ -790,17 +877,37 @@ TEST_F(WindowPagesTest, EveryWidgetFitsItsPageAndTheBoxesThatHoldIt) {
   };
   for (const Size size :
        {Size{kWindowMinWidth, kWindowMinHeight}, Size{kWindowWidth, window_height(1080)}}) {
-    const std::string geometry = std::to_string(size.width) + "x" + std::to_string(size.height);
-    tk.call({"wm", "geometry", app.root, geometry});
-    pump_for(100);
-    ASSERT_EQ(number({"winfo", "width", app.root}), size.width);
-    ASSERT_EQ(number({"winfo", "height", app.root}), size.height);
+    const std::string geometry = size_name(size.width, size.height);
+    ASSERT_TRUE(resize(geometry)) << "the window never became " << geometry;
+    ASSERT_TRUE(test::settle(tk)) << geometry << " at " << scale() << " never settled";
+    // Around the pages: the status card's badges and the run buttons keep their whole texts, a
+    // badge row or a button text wrapping where the row cannot hold them on one line.
+    const std::vector<std::pair<Widget, std::string>> shell_rows{
+        {app.shell.capture_badges.at("permit"), "Permit: Not captured"},
+        {app.shell.capture_badges.at("name"), "Store name: Not captured (0/1)"},
+        {app.shell.capture_badges.at("retry"), "Retry popup: Not captured (0/1)"},
+        {app.shell.start_button, "Start session (5s)"},
+        {app.shell.reopen_button, "Close & reopen (5s)"},
+        {app.shell.stop_button, "Stop session / cancel"}};
+    for (const auto& [widget, whole] : shell_rows) {
+      SCOPED_TRACE(whole + " at " + geometry + " at " + scale());
+      std::string shown = text(widget);
+      std::replace(shown.begin(), shown.end(), '\n', ' ');
+      EXPECT_EQ(shown, whole);
+      const Widget row(tk, tk.call({"winfo", "parent", widget}).text());
+      EXPECT_LE(number({"winfo", "rootx", widget}) + number({"winfo", "width", widget}),
+                number({"winfo", "rootx", row}) + number({"winfo", "width", row}));
+      EXPECT_GE(number({"winfo", "width", widget}), number({"winfo", "reqwidth", widget}));
+      EXPECT_EQ(number({"winfo", "ismapped", widget}), 1);
+    }
     for (Page page : kNotebookOrder) {
       const std::string title(page_title(page));
-      SCOPED_TRACE(title + " at " + geometry);
+      const std::string where = title + " at " + geometry + " at " + scale();
+      SCOPED_TRACE(where);
       app.navigate(page);
-      pump_for(100);
       const Widget& canvas = app.shell.page_canvases[page_index(kNotebookOrder, page)];
+      canvas.call({"yview", "moveto", 0});
+      ASSERT_TRUE(test::settle(tk)) << where << ": the page's layout never ended";
       const Widget& content = app.shell.page(page);
       const int visible_right =
           number({"winfo", "rootx", canvas}) + number({"winfo", "width", canvas});
@@ -808,6 +915,19 @@ TEST_F(WindowPagesTest, EveryWidgetFitsItsPageAndTheBoxesThatHoldIt) {
       std::size_t checked = 0;
       // `boxes`: the inner right edges of the widget's masters, the content frame first.
       std::vector<std::pair<std::string, int>> boxes;
+      // A fault of a widget kOverflows names, by no more than it says, is the room's, not the
+      // layout's; so is a box asking for more than it gets because of one inside it.
+      std::size_t excused = 0;
+      const auto fault = [&](const std::string& name, int by, const std::string& what) {
+        for (const Overflow& o : kOverflows) {
+          if (o.percent == GetParam().percent && o.width == size.width && title == o.page &&
+              name.rfind(o.widget, 0) == 0 && by <= o.pixels) {
+            ++excused;
+            return;
+          }
+        }
+        faults.push_back(name + ": " + what);
+      };
       const std::function<void(const Widget&)> check = [&](const Widget& w) {
         if (number({"winfo", "ismapped", w}) == 0) return;
         ++checked;
@@ -818,24 +938,27 @@ TEST_F(WindowPagesTest, EveryWidgetFitsItsPageAndTheBoxesThatHoldIt) {
         const int right = left + width;
         const std::string name = name_of(w, kind);
         if (right > visible_right) {
-          faults.push_back(name + ": right edge " + std::to_string(right) +
-                           " past the page's visible edge " + std::to_string(visible_right));
+          fault(name, right - visible_right,
+                "right edge " + std::to_string(right) + " past the page's visible edge " +
+                    std::to_string(visible_right));
         }
         for (const auto& [box, inner] : boxes) {
           if (right > inner) {
-            faults.push_back(name + ": right edge " + std::to_string(right) + " past " + box +
-                             "'s inner edge " + std::to_string(inner));
+            fault(name, right - inner,
+                  "right edge " + std::to_string(right) + " past " + box + "'s inner edge " +
+                      std::to_string(inner));
           }
         }
-        if (width < asked) {
-          faults.push_back(name + ": " + std::to_string(width) + " wide, asks " +
-                           std::to_string(asked));
-        }
-        boxes.emplace_back(name, right - right_inset(w));
+        const std::size_t excused_before = excused;
+        boxes.emplace_back(w.path() + " " + name, right - right_inset(w));
         for (const std::string& child : tk.call({"winfo", "children", w}).texts()) {
           check(Widget(tk, child));
         }
         boxes.pop_back();
+        if (width < asked && excused == excused_before) {
+          fault(name, asked - width,
+                std::to_string(width) + " wide, asks " + std::to_string(asked));
+        }
       };
       check(content);
       EXPECT_EQ(faults, Lines{});
@@ -857,17 +980,75 @@ TEST_F(WindowPagesTest, EveryWidgetFitsItsPageAndTheBoxesThatHoldIt) {
       };
       const Lines settled = fitted();
       app.shell.layout_page(content, canvas);
-      tk.update();
+      ASSERT_TRUE(test::settle(tk)) << where << ": a second layout never ended";
       EXPECT_EQ(fitted(), settled);
-      std::string name = "window_fit_" + geometry + "_" + title;
-      for (char& c : name) {
-        if (c == ' ') c = '_';
-      }
+      const std::string name = file_name("window_fit_" + scale() + "_" + geometry + "_" + title);
       canvas.call({"yview", "moveto", 0});
       shoot(name);
       if (canvas.call({"yview"}).elements().at(1).to_double() < 1.0) {
         canvas.call({"yview", "moveto", 1});
         shoot(name + "_end");
+      }
+    }
+  }
+}
+
+// Showing a page and then leaving it ends its layout after a few passes, at every scale, at the
+// smallest, the default and wider windows, with every section closed and then open: the events
+// settle, a second round runs no layout, and no page is laid out once it was left. A layout that
+// never ends fails here, within the settle limit, naming the page, the size and the scale.
+TEST_P(WindowScalesTest, EveryPageLayoutEndsWhenThePageIsShownAndWhenItIsLeft) {
+  test::show(tk, app.root);
+  // Each pass of a page's layout is one <Configure> of its content frame; a binding tag of the
+  // test's own on every content frame counts them beside the layout's binding.
+  std::map<std::string, int> passes;
+  for (Page page : kNotebookOrder) {
+    const Widget& content = app.shell.page(page);
+    std::vector<tk::Word> tags;
+    for (const tk::Obj& tag : tk.call({"bindtags", content}).elements())
+      tags.emplace_back(tag.text());
+    tags.emplace_back("VarnLayoutPasses");
+    tk.call({"bindtags", content, tk::List(tags)});
+  }
+  tk.bind("VarnLayoutPasses", "<Configure>", [&](const tk::Event& e) {
+    ++passes[e.widget];
+    return tk::EventFlow::kContinue;
+  });
+  const auto total = [&] {
+    int sum = 0;
+    for (const auto& [path, count] : passes) sum += count;
+    return sum;
+  };
+  for (const bool open : {false, true}) {
+    if (open) {
+      open_every_section();
+    } else {
+      close_every_section();
+    }
+    for (const std::string& size : {size_name(kWindowMinWidth, kWindowMinHeight),
+                                    size_name(kWindowWidth, window_height(1080)),
+                                    std::string("1280x900"), std::string("1900x1000")}) {
+      ASSERT_TRUE(resize(size)) << "the window never became " << size;
+      ASSERT_TRUE(test::settle(tk))
+          << "the window's layout at " << size << " at " << scale() << " never ended";
+      for (Page page : kNotebookOrder) {
+        const std::string where = std::string(page_title(page)) + " at " + size + " at " + scale() +
+                                  (open ? ", sections open" : ", sections closed");
+        const std::string& content = app.shell.page(page).path();
+        passes.clear();
+        app.navigate(page);
+        ASSERT_TRUE(test::settle(tk))
+            << where << ": the page's layout never ended (" << passes[content] << " passes)";
+        EXPECT_LE(passes[content], 6) << where;
+        passes.clear();
+        ASSERT_TRUE(test::settle(tk)) << where;
+        EXPECT_EQ(total(), 0) << where << ": a second round laid a page out again";
+        // Leaving the page ends its layout too.
+        app.navigate(page == Page::kUpdates ? Page::kHome : Page::kUpdates);
+        ASSERT_TRUE(test::settle(tk)) << where << ": leaving the page, the layout never ended";
+        passes.clear();
+        pump_for(30);
+        EXPECT_EQ(passes[content], 0) << where << ": still laid out after it was left";
       }
     }
   }

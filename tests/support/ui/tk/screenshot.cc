@@ -1,5 +1,7 @@
 #include "support/ui/tk/screenshot.h"
 
+#include "support/ui/tk/events.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <tcl.h>
@@ -54,13 +56,13 @@ void show(tk::Interp& tk, const tk::Widget& toplevel) {
   }
   // Expose events of the new mapping arrive after it; let them and the redraws they cause run.
   for (int i = 0; i < 5; ++i) {
-    tk.update();
+    update_within(tk);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
 tk::RgbaImage screenshot(tk::Interp& tk, const tk::Widget& window) {
-  tk.update();
+  update_within(tk);
   const Tk_Window w = tk_window(tk, window);
   Display* display = Tk_Display(w);
   XSync(display, False);
@@ -113,7 +115,7 @@ void move_pointer(tk::Interp& tk, const tk::Widget& widget, int x, int y) {
   tk.call({"event", "generate", widget, "<Motion>", "-warp", 1, "-x", x, "-y", y});
   // The server reports the crossing after the warp; give it time to arrive and be handled.
   for (int i = 0; i < 5; ++i) {
-    tk.update();
+    update_within(tk);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ui/tk/events.h"
 #include "ui/tk/interp.h"
 
 namespace varn::test {
@@ -29,10 +30,11 @@ class TkTest : public ::testing::Test {
     return true;
   }
 
-  // Runs the event loop for `ms` of real time.
+  // Runs the event loop for `ms` of real time, then every event still pending (bounded: a chain
+  // of events that never ends throws).
   void pump_for(int ms) {
     pump_until([] { return false; }, ms);
-    tk.update();
+    update_within(tk);
   }
 
   tk::Interp tk;
