@@ -140,6 +140,8 @@ class Shell {
     std::string font;
     TextSpan span;
     int inset = 0;
+    // The width it takes when its text is broken for a given room.
+    std::function<int(int)> fitted;
   };
   // The widgets a master's geometry manager holds (the grid's, else the packer's, in packing
   // order) and how it holds each.
@@ -165,6 +167,9 @@ class Shell {
   // The font a themed label draws its text in: its own -font, else its style's (or class's).
   std::string drawn_font(const tk::Widget& widget);
   void set_label_wrap(const tk::Widget& widget, int wrap_length);
+  // The line limit a button's text is broken to in a given room: the page layout's for a page,
+  // what the button leaves inside it for a run button.
+  std::function<int(int)> line_limit(std::string_view kind, int inset) const;
   // Breaks the button's full text into lines of at most `limit` pixels where its words allow.
   void set_button_text(const tk::Widget& widget, const Need& need, int limit);
   // Fits the status card's badge row or the run-button row to its width, as a page fits a row:
@@ -175,6 +180,8 @@ class Shell {
   std::unordered_map<std::string, WrappedText> wrap_states_;
   // The needs of the widgets the current pass has met, by path.
   std::unordered_map<std::string, Need> needs_;
+  // Whether the current pass fits a row of the status card or the footer rather than a page.
+  bool in_shell_row_ = false;
   // Whether widgets of a class have a -font option (asked once per class).
   std::unordered_map<std::string, bool> font_option_;
 };

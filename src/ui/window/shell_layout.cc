@@ -34,6 +34,7 @@ void Shell::layout_page(const Widget& content, const Widget& canvas) {
   const std::optional<int> width = page_width(canvas_width);
   if (!width) return;
   needs_.clear();
+  in_shell_row_ = false;
   // The page width leaves out the content frame's padding and what a plain label draws around
   // its text; its widgets share the page width and that inset.
   for (const auto& [child, room] : rooms_of_children(content, *width + kTextInset)) {
@@ -46,6 +47,7 @@ void Shell::fit_shell_row(const Widget& row) {
   const int inner = static_cast<int>(tk.call({"winfo", "width", row}).to_int());
   if (inner < kMinLayoutCanvasWidth) return;  // not shown yet: a new frame reports 1
   needs_.clear();
+  in_shell_row_ = true;
   for (const auto& [child, room] : rooms_of_children(row, inner)) {
     const Need& need = need_of(child);
     if (need.kind == "TLabel") {
@@ -55,7 +57,7 @@ void Shell::fit_shell_row(const Widget& row) {
                      whole ? kLabelWrapLength
                            : std::min(kLabelWrapLength, label_wrap(room, need.inset, need.span)));
     } else if (need.kind == "TButton") {
-      set_button_text(child, need, room - need.inset);
+      set_button_text(child, need, line_limit(need.kind, need.inset)(room));
     }
   }
 }
@@ -79,8 +81,7 @@ void Shell::visit_for_layout(const Widget& widget, int room) {
   if (need.kind == "TLabel") {
     set_label_wrap(widget, label_wrap(room, need.inset, need.span));
   } else if (need.kind == "TButton" || need.kind == "TCheckbutton") {
-    set_button_text(widget, need,
-                    wrap_limit(text_width(room - kTextInset), need.kind == "TCheckbutton"));
+    set_button_text(widget, need, line_limit(need.kind, need.inset)(room));
   }
   for (const auto& [child, child_room] :
        rooms_of_children(widget, room - inner_margins(widget, need.kind))) {
@@ -121,6 +122,7 @@ Shell::Held Shell::held_by(const Widget& master) {
     const Need& need = need_of(widget);
     slot.natural = need.natural;
     slot.least = need.least;
+    slot.fitted = need.fitted;
     held.slots.push_back(slot);
   }
   return held;
@@ -137,10 +139,18 @@ const Shell::Need& Shell::need_of(const Widget& widget) {
     // Tk breaks a label's lines itself: what it needs follows from its text as it stands, in the
     // font it draws with, and the padding and border around it.
     need.font = drawn_font(widget);
-    need.span = text_span(widget.cget("-text").text(), measure_in(need.font));
+    std::string text = widget.cget("-text").text();
+    need.span = text_span(text, measure_in(need.font));
     need.inset = inner_margins(widget, need.kind);
     need.natural = need.inset + need.span.natural;
     need.least = need.inset + least_text_width(need.span);
+    // Tk breaks a label's lines at its wrap length the way wrap_text does: greedily, at spaces.
+    need.fitted = [this, font = need.font, text = std::move(text), inset = need.inset,
+                   span = need.span](int width) {
+      const auto measure = [&](std::string_view part) { return measure_text(font, part); };
+      return inset +
+             text_span(wrap_text(text, label_wrap(width, inset, span), measure), measure).natural;
+    };
   } else if (need.kind == "TButton" || need.kind == "TCheckbutton") {
     // The layout breaks these texts itself: what they need follows from the full text, and the
     // widget's requested width less its text as shown is what it draws around the text.
@@ -155,6 +165,11 @@ const Shell::Need& Shell::need_of(const Widget& widget) {
     need.natural = need.inset + need.span.natural;
     need.least =
         std::min(need.natural, need.inset + std::max(need.span.widest_word, kMinLineLimit));
+    need.fitted = [this, font = need.font, full, inset = need.inset,
+                   limit = line_limit(need.kind, need.inset)](int width) {
+      const auto measure = [&](std::string_view part) { return measure_text(font, part); };
+      return inset + text_span(wrap_text(full, limit(width), measure), measure).natural;
+    };
   } else if (need.kind == "TFrame" || need.kind == "TLabelframe") {
     need.natural = inner_margins(widget, need.kind) + natural_in_master(held_by(widget).slots);
     need.least = need.natural;
@@ -163,6 +178,14 @@ const Shell::Need& Shell::need_of(const Widget& widget) {
     need.least = need.natural;
   }
   return needs_.emplace(widget.path(), std::move(need)).first->second;
+}
+
+std::function<int(int)> Shell::line_limit(std::string_view kind, int inset) const {
+  // A page keeps the page layout's limits; a run button's text takes all its button leaves it.
+  if (in_shell_row_) return [inset](int room) { return room - inset; };
+  const bool check_button = kind == "TCheckbutton";
+  return
+      [check_button](int room) { return wrap_limit(text_width(room - kTextInset), check_button); };
 }
 
 Slot Shell::slot_of(std::string_view manager, const Widget& widget) {

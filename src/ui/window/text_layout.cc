@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "core/unicode.h"
@@ -156,31 +157,100 @@ std::vector<int> share_room(int room, const std::vector<std::pair<int, int>>& ne
   return widths;
 }
 
+std::vector<int> share_room(int room, const std::vector<RowNeed>& needs) {
+  std::vector<std::pair<int, int>> bounds;
+  bounds.reserve(needs.size());
+  for (const RowNeed& need : needs)
+    bounds.emplace_back(need.least, std::max(need.least, need.natural));
+  std::vector<int> widths = share_room(room, bounds);
+  std::vector<bool> whole(needs.size());
+  // Each round either stands one more item whole or ends: at most one round per item.
+  for (std::size_t round = 0; round < needs.size(); ++round) {
+    long long used = 0;
+    std::vector<int> taken(needs.size());
+    for (std::size_t i = 0; i < needs.size(); ++i) {
+      whole[i] = whole[i] || widths[i] >= bounds[i].second;
+      taken[i] = widths[i];
+      if (!whole[i] && needs[i].fitted) {
+        taken[i] = std::clamp(needs[i].fitted(widths[i]), bounds[i].first, widths[i]);
+      }
+      used += taken[i];
+    }
+    const long long spare = room - used;
+    std::optional<std::size_t> next;
+    for (std::size_t i = 0; i < needs.size(); ++i) {
+      const long long more = bounds[i].second - taken[i];
+      if (whole[i] || more > spare) continue;
+      if (!next || more < bounds[*next].second - taken[*next]) next = i;
+    }
+    if (!next) break;
+    whole[*next] = true;
+    // The others that still break share what the whole ones leave.
+    long long left = room;
+    std::vector<std::pair<int, int>> breaking;
+    for (std::size_t i = 0; i < needs.size(); ++i) {
+      if (whole[i]) {
+        left -= bounds[i].second;
+      } else {
+        breaking.push_back(bounds[i]);
+      }
+    }
+    const std::vector<int> shares = share_room(static_cast<int>(left), breaking);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < needs.size(); ++i)
+      widths[i] = whole[i] ? bounds[i].second : shares[k++];
+  }
+  return widths;
+}
+
 namespace {
 
 // The widths of a master's shared row, each with its margin: the grid's columns by column
 // number, or the slots packed beside by index. `sharers` maps each to its (least, natural).
 struct Row {
-  std::map<int, std::pair<int, int>> sharers;
+  std::map<int, RowNeed> sharers;
   std::map<int, int> widths;
 };
 
+// A grid column takes the widest of what its widgets take, each with its margin.
+std::function<int(int)> column_fitted(std::vector<const Slot*> members) {
+  return [members = std::move(members)](int width) {
+    int widest = 0;
+    for (const Slot* slot : members) {
+      const int own = width - slot->margin;
+      const int taken = slot->least >= slot->natural ? slot->natural
+                        : slot->fitted               ? slot->fitted(own)
+                                                     : own;
+      widest = std::max(widest, taken + slot->margin);
+    }
+    return widest;
+  };
+}
+
 Row row_of(int inner, const std::vector<Slot>& slots) {
   Row row;
+  std::map<int, std::vector<const Slot*>> columns;
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const Slot& slot = slots[i];
-    const std::pair<int, int> need{slot.least + slot.margin, slot.natural + slot.margin};
+    const RowNeed need{slot.least + slot.margin, slot.natural + slot.margin, {}};
     if (slot.manager == Slot::Manager::kGrid && slot.columnspan == 1) {
       auto [at, fresh] = row.sharers.emplace(slot.column, need);
       if (!fresh) {
-        at->second.first = std::max(at->second.first, need.first);
-        at->second.second = std::max(at->second.second, need.second);
+        at->second.least = std::max(at->second.least, need.least);
+        at->second.natural = std::max(at->second.natural, need.natural);
       }
+      columns[slot.column].push_back(&slot);
     } else if (slot.manager == Slot::Manager::kPack && slot.beside) {
-      row.sharers.emplace(static_cast<int>(i), need);
+      RowNeed& beside = row.sharers.emplace(static_cast<int>(i), need).first->second;
+      if (slot.fitted) {
+        beside.fitted = [&slot](int width) {
+          return slot.fitted(width - slot.margin) + slot.margin;
+        };
+      }
     }
   }
-  std::vector<std::pair<int, int>> needs;
+  for (auto& [column, members] : columns) row.sharers.at(column).fitted = column_fitted(members);
+  std::vector<RowNeed> needs;
   for (const auto& [key, need] : row.sharers) needs.push_back(need);
   const std::vector<int> widths = share_room(inner, needs);
   std::size_t k = 0;

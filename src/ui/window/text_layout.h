@@ -114,6 +114,17 @@ struct Slot {
   int margin = 0;       // padx_width of its -padx plus twice its -ipadx
   int natural = 0;      // the width it asks for with its texts unbroken (pixels), margin excluded
   int least = 0;        // the narrowest its texts can be broken to; `natural` where none can
+  // The width it takes when its texts are broken for `width` pixels (no more than `width` but
+  // for a word wider than that), margin excluded; empty: all of `width`.
+  std::function<int(int)> fitted = {};
+};
+
+// What one item of a shared row needs: at least `least` pixels, `natural` with its texts
+// unbroken, and `fitted`, the width it takes when broken for a given width (empty: all of it).
+struct RowNeed {
+  int least = 0;
+  int natural = 0;
+  std::function<int(int)> fitted = {};
 };
 
 // The widths that items whose needs are (least, natural) pairs take from `room` pixels: each its
@@ -121,6 +132,12 @@ struct Slot {
 // its least width and none more than its natural one, the narrower ones whole and the rest
 // evenly (the odd pixels to the first); each its least width where even those do not fit.
 std::vector<int> share_room(int room, const std::vector<std::pair<int, int>>& needs);
+
+// share_room, then, where the items that must break leave room unused once broken (a text
+// broken for 230 pixels may take only 150), the one that needs the least more to stand whole
+// gets its natural width and the others share again, for as long as one more fits. The widths
+// still add up to at most `room`, so every item fits whatever its texts are broken to.
+std::vector<int> share_room(int room, const std::vector<RowNeed>& needs);
 
 // The width each widget of `slots` may take, its margin given, in a master that has `inner`
 // pixels inside its padding and border; `slots` holds every widget that master's manager holds

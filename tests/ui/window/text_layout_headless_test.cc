@@ -149,6 +149,29 @@ TEST(SharedRooms, EachItsNaturalWidthWhereAllFitElseAShareAboveItsLeast) {
   EXPECT_EQ(share_room(100, Needs{}), (std::vector<int>{}));
 }
 
+// Texts that take less than their share once broken (a text broken for 200 pixels that takes
+// 150) leave room that stands the cheapest of the others whole.
+TEST(SharedRooms, RoomThatBrokenTextsLeaveStandsAnotherWhole) {
+  // Broken for `width`, a text takes its lines' width: here two lines of half its natural width.
+  const auto halves = [](int natural) {
+    return [natural](int width) { return width >= natural ? natural : natural / 2 + 10; };
+  };
+  // Three of 260, 250 and 250 in 700: evenly 234, 233, 233, taking 140, 135 and 135. The 250s
+  // need 115 more to stand whole, the 260 needs 120: the first 250 stands whole, then the second
+  // (the others take 140 and 135 of the 450 left), and the 260 shares what is left, 200.
+  std::vector<RowNeed> needs{
+      {100, 260, halves(260)}, {100, 250, halves(250)}, {100, 250, halves(250)}};
+  EXPECT_EQ(share_room(700, needs), (std::vector<int>{200, 250, 250}));
+  // Without a measure of what they take, nothing changes from the even share.
+  for (RowNeed& need : needs) need.fitted = {};
+  EXPECT_EQ(share_room(700, needs), (std::vector<int>{234, 233, 233}));
+  // Where everything fits, or even the least widths do not, the fits play no part.
+  EXPECT_EQ(share_room(800, std::vector<RowNeed>{{100, 260, halves(260)}, {80, 80, {}}}),
+            (std::vector<int>{260, 80}));
+  EXPECT_EQ(share_room(150, std::vector<RowNeed>{{100, 260, halves(260)}, {80, 80, {}}}),
+            (std::vector<int>{100, 80}));
+}
+
 // The chat box of the Shortcuts page: three columns, a button over two of them and a text over
 // all three. `inner` is what the box leaves inside its padding and border.
 TEST(RoomsInMaster, AGridWidgetGetsWhatTheColumnsItDoesNotSpanLeave) {

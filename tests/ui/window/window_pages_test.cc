@@ -142,6 +142,18 @@ class WindowPagesTest : public test::TkTest {
     });
     return found;
   }
+  // The button or check button under `top` whose text, its line breaks taken as spaces, is
+  // `whole`.
+  Widget find_whole(const Widget& top, const std::string& whole) {
+    std::vector<Widget> found;
+    walk(top, [&](const Widget& w, const std::string& kind) {
+      std::string shown = kind == "TButton" || kind == "TCheckbutton" ? text(w) : "";
+      std::replace(shown.begin(), shown.end(), '\n', ' ');
+      if (shown == whole) found.push_back(w);
+    });
+    EXPECT_EQ(found.size(), 1u) << whole;
+    return found.at(0);
+  }
   void open_every_section() {
     for (const auto& [name, body] : app.disclosures.sections) app.disclosures.reveal_details(body);
   }
@@ -875,119 +887,140 @@ TEST_P(WindowScalesTest, EveryWidgetFitsItsPageAndTheBoxesThatHoldIt) {
     int width;
     int height;
   };
+  // Mouse mode gives the capture indicators and badges their longer texts ("Not captured" for
+  // "Not needed"): switched at each size without a change of the window's size.
+  const Widget enter_mode = find_whole(app.shell.page("Clicker"), "Use Enter to confirm dialogs");
+  bool in_mouse_mode = false;
   for (const Size size :
        {Size{kWindowMinWidth, kWindowMinHeight}, Size{kWindowWidth, window_height(1080)}}) {
     const std::string geometry = size_name(size.width, size.height);
     ASSERT_TRUE(resize(geometry)) << "the window never became " << geometry;
-    ASSERT_TRUE(test::settle(tk)) << geometry << " at " << scale() << " never settled";
-    // Around the pages: the status card's badges and the run buttons keep their whole texts, a
-    // badge row or a button text wrapping where the row cannot hold them on one line.
-    const std::vector<std::pair<Widget, std::string>> shell_rows{
-        {app.shell.capture_badges.at("permit"), "Permit: Not captured"},
-        {app.shell.capture_badges.at("name"), "Store name: Not captured (0/1)"},
-        {app.shell.capture_badges.at("retry"), "Retry popup: Not captured (0/1)"},
-        {app.shell.start_button, "Start session (5s)"},
-        {app.shell.reopen_button, "Close & reopen (5s)"},
-        {app.shell.stop_button, "Stop session / cancel"}};
-    for (const auto& [widget, whole] : shell_rows) {
-      SCOPED_TRACE(whole + " at " + geometry + " at " + scale());
-      std::string shown = text(widget);
-      std::replace(shown.begin(), shown.end(), '\n', ' ');
-      EXPECT_EQ(shown, whole);
-      const Widget row(tk, tk.call({"winfo", "parent", widget}).text());
-      EXPECT_LE(number({"winfo", "rootx", widget}) + number({"winfo", "width", widget}),
-                number({"winfo", "rootx", row}) + number({"winfo", "width", row}));
-      EXPECT_GE(number({"winfo", "width", widget}), number({"winfo", "reqwidth", widget}));
-      EXPECT_EQ(number({"winfo", "ismapped", widget}), 1);
-    }
-    for (Page page : kNotebookOrder) {
-      const std::string title(page_title(page));
-      const std::string where = title + " at " + geometry + " at " + scale();
-      SCOPED_TRACE(where);
-      app.navigate(page);
-      const Widget& canvas = app.shell.page_canvases[page_index(kNotebookOrder, page)];
-      canvas.call({"yview", "moveto", 0});
-      ASSERT_TRUE(test::settle(tk)) << where << ": the page's layout never ended";
-      const Widget& content = app.shell.page(page);
-      const int visible_right =
-          number({"winfo", "rootx", canvas}) + number({"winfo", "width", canvas});
-      Lines faults;
-      std::size_t checked = 0;
-      // `boxes`: the inner right edges of the widget's masters, the content frame first.
-      std::vector<std::pair<std::string, int>> boxes;
-      // A fault of a widget kOverflows names, by no more than it says, is the room's, not the
-      // layout's; so is a box asking for more than it gets because of one inside it.
-      std::size_t excused = 0;
-      const auto fault = [&](const std::string& name, int by, const std::string& what) {
-        for (const Overflow& o : kOverflows) {
-          if (o.percent == GetParam().percent && o.width == size.width && title == o.page &&
-              name.rfind(o.widget, 0) == 0 && by <= o.pixels) {
-            ++excused;
-            return;
+    for (const bool mouse_mode : {false, true}) {
+      if (mouse_mode != in_mouse_mode) enter_mode.call({"invoke"});
+      in_mouse_mode = mouse_mode;
+      const std::string mode = mouse_mode ? " in mouse mode" : "";
+      ASSERT_TRUE(test::settle(tk)) << geometry << " at " << scale() << " never settled";
+      // Around the pages: the status card's badges and the run buttons keep their whole texts, a
+      // badge row or a button text wrapping where the row cannot hold them on one line.
+      const std::vector<std::pair<Widget, std::string>> shell_rows{
+          {app.shell.capture_badges.at("permit"), "Permit: Not captured"},
+          {app.shell.capture_badges.at("name"),
+           mouse_mode ? "Store name: Not captured (0/3)" : "Store name: Not captured (0/1)"},
+          {app.shell.capture_badges.at("retry"),
+           mouse_mode ? "Retry popup: Not captured (0/2)" : "Retry popup: Not captured (0/1)"},
+          {app.shell.start_button, "Start session (5s)"},
+          {app.shell.reopen_button, "Close & reopen (5s)"},
+          {app.shell.stop_button, "Stop session / cancel"}};
+      for (const auto& [widget, whole] : shell_rows) {
+        SCOPED_TRACE(whole + " at " + geometry + " at " + scale());
+        std::string shown = text(widget);
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        EXPECT_EQ(shown, whole);
+        const Widget row(tk, tk.call({"winfo", "parent", widget}).text());
+        EXPECT_LE(number({"winfo", "rootx", widget}) + number({"winfo", "width", widget}),
+                  number({"winfo", "rootx", row}) + number({"winfo", "width", row}));
+        EXPECT_GE(number({"winfo", "width", widget}), number({"winfo", "reqwidth", widget}));
+        EXPECT_EQ(number({"winfo", "ismapped", widget}), 1);
+      }
+      for (Page page : kNotebookOrder) {
+        const std::string title(page_title(page));
+        const std::string where = title + " at " + geometry + " at " + scale() + mode;
+        SCOPED_TRACE(where);
+        app.navigate(page);
+        const Widget& canvas = app.shell.page_canvases[page_index(kNotebookOrder, page)];
+        canvas.call({"yview", "moveto", 0});
+        ASSERT_TRUE(test::settle(tk)) << where << ": the page's layout never ended";
+        const Widget& content = app.shell.page(page);
+        // At 200% the smallest window's header, status card and footer can take all of its
+        // height: no page is shown to fit, and its layout still ends (above).
+        if (number({"winfo", "viewable", canvas}) == 0) {
+          EXPECT_TRUE(GetParam().percent == 200 && size.width == kWindowMinWidth)
+              << where << ": the page is not shown";
+          continue;
+        }
+        const int visible_right =
+            number({"winfo", "rootx", canvas}) + number({"winfo", "width", canvas});
+        Lines faults;
+        std::size_t checked = 0;
+        // `boxes`: the inner right edges of the widget's masters, the content frame first.
+        std::vector<std::pair<std::string, int>> boxes;
+        // A fault of a widget kOverflows names, by no more than it says, is the room's, not the
+        // layout's; so is a box asking for more than it gets because of one inside it.
+        std::size_t excused = 0;
+        const auto fault = [&](const std::string& name, int by, const std::string& what) {
+          for (const Overflow& o : kOverflows) {
+            if (o.percent == GetParam().percent && o.width == size.width && title == o.page &&
+                name.rfind(o.widget, 0) == 0 && by <= o.pixels) {
+              ++excused;
+              return;
+            }
           }
-        }
-        faults.push_back(name + ": " + what);
-      };
-      const std::function<void(const Widget&)> check = [&](const Widget& w) {
-        if (number({"winfo", "ismapped", w}) == 0) return;
-        ++checked;
-        const std::string kind = tk.call({"winfo", "class", w}).text();
-        const int left = number({"winfo", "rootx", w});
-        const int width = number({"winfo", "width", w});
-        const int asked = number({"winfo", "reqwidth", w});
-        const int right = left + width;
-        const std::string name = name_of(w, kind);
-        if (right > visible_right) {
-          fault(name, right - visible_right,
-                "right edge " + std::to_string(right) + " past the page's visible edge " +
-                    std::to_string(visible_right));
-        }
-        for (const auto& [box, inner] : boxes) {
-          if (right > inner) {
-            fault(name, right - inner,
-                  "right edge " + std::to_string(right) + " past " + box + "'s inner edge " +
-                      std::to_string(inner));
+          faults.push_back(name + ": " + what);
+        };
+        const std::function<void(const Widget&)> check = [&](const Widget& w) {
+          if (number({"winfo", "ismapped", w}) == 0) return;
+          ++checked;
+          const std::string kind = tk.call({"winfo", "class", w}).text();
+          const int left = number({"winfo", "rootx", w});
+          const int width = number({"winfo", "width", w});
+          const int asked = number({"winfo", "reqwidth", w});
+          const int right = left + width;
+          const std::string name = name_of(w, kind);
+          if (right > visible_right) {
+            fault(name, right - visible_right,
+                  "right edge " + std::to_string(right) + " past the page's visible edge " +
+                      std::to_string(visible_right));
           }
-        }
-        const std::size_t excused_before = excused;
-        boxes.emplace_back(w.path() + " " + name, right - right_inset(w));
-        for (const std::string& child : tk.call({"winfo", "children", w}).texts()) {
-          check(Widget(tk, child));
-        }
-        boxes.pop_back();
-        if (width < asked && excused == excused_before) {
-          fault(name, asked - width,
-                std::to_string(width) + " wide, asks " + std::to_string(asked));
-        }
-      };
-      check(content);
-      EXPECT_EQ(faults, Lines{});
-      // Every listed widget of the page was mapped and checked, and frames besides.
-      EXPECT_GT(checked, describe(content).size());
-      EXPECT_GE(checked, 10u);
-      // The fit is settled: a second layout at the same width changes no wrap length, no text
-      // and no size, so it raises no further <Configure>.
-      const auto fitted = [&] {
-        Lines state{std::to_string(number({"winfo", "reqwidth", content})) + "x" +
-                    std::to_string(number({"winfo", "reqheight", content}))};
-        walk(content, [&](const Widget& w, const std::string& kind) {
-          if (kind == "TLabel") state.push_back(w.path() + " " + text(w, "-wraplength"));
-          if (kind == "TButton" || kind == "TCheckbutton") {
-            state.push_back(w.path() + " " + text(w));
+          for (const auto& [box, inner] : boxes) {
+            if (right > inner) {
+              fault(name, right - inner,
+                    "right edge " + std::to_string(right) + " past " + box + "'s inner edge " +
+                        std::to_string(inner));
+            }
           }
-        });
-        return state;
-      };
-      const Lines settled = fitted();
-      app.shell.layout_page(content, canvas);
-      ASSERT_TRUE(test::settle(tk)) << where << ": a second layout never ended";
-      EXPECT_EQ(fitted(), settled);
-      const std::string name = file_name("window_fit_" + scale() + "_" + geometry + "_" + title);
-      canvas.call({"yview", "moveto", 0});
-      shoot(name);
-      if (canvas.call({"yview"}).elements().at(1).to_double() < 1.0) {
-        canvas.call({"yview", "moveto", 1});
-        shoot(name + "_end");
+          const std::size_t excused_before = excused;
+          boxes.emplace_back(w.path() + " " + name, right - right_inset(w));
+          for (const std::string& child : tk.call({"winfo", "children", w}).texts()) {
+            check(Widget(tk, child));
+          }
+          boxes.pop_back();
+          if (width < asked && excused == excused_before) {
+            fault(name, asked - width,
+                  std::to_string(width) + " wide, asks " + std::to_string(asked));
+          }
+        };
+        check(content);
+        EXPECT_EQ(faults, Lines{});
+        // Every listed widget of the page was mapped and checked, and frames besides.
+        EXPECT_GT(checked, describe(content).size());
+        EXPECT_GE(checked, 10u);
+        // The fit is settled: a second layout at the same width changes no wrap length, no text
+        // and no size, so it raises no further <Configure>.
+        const auto fitted = [&] {
+          Lines state{std::to_string(number({"winfo", "reqwidth", content})) + "x" +
+                      std::to_string(number({"winfo", "reqheight", content}))};
+          walk(content, [&](const Widget& w, const std::string& kind) {
+            if (kind == "TLabel") state.push_back(w.path() + " " + text(w, "-wraplength"));
+            if (kind == "TButton" || kind == "TCheckbutton") {
+              state.push_back(w.path() + " " + text(w));
+            }
+          });
+          return state;
+        };
+        const Lines settled = fitted();
+        app.shell.layout_page(content, canvas);
+        ASSERT_TRUE(test::settle(tk)) << where << ": a second layout never ended";
+        EXPECT_EQ(fitted(), settled);
+        // The indicators' pages are shot in both modes, the others once.
+        if (mouse_mode && page != Page::kStoreName && page != Page::kRetryPopup) continue;
+        const std::string name = file_name("window_fit_" + scale() + "_" + geometry + "_" + title +
+                                           (mouse_mode ? "_mouse" : ""));
+        canvas.call({"yview", "moveto", 0});
+        shoot(name);
+        if (canvas.call({"yview"}).elements().at(1).to_double() < 1.0) {
+          canvas.call({"yview", "moveto", 1});
+          shoot(name + "_end");
+        }
       }
     }
   }
