@@ -167,6 +167,8 @@ class Shell {
   // The font a themed label draws its text in: its own -font, else its style's (or class's).
   std::string drawn_font(const tk::Widget& widget);
   void set_label_wrap(const tk::Widget& widget, int wrap_length);
+  // The width of `text` in `font` once broken into lines of at most `limit` pixels.
+  int broken_width(const std::string& font, std::string_view text, int limit);
   // The line limit a button's text is broken to in a given room: the page layout's for a page,
   // what the button leaves inside it for a run button.
   std::function<int(int)> line_limit(std::string_view kind, int inset) const;

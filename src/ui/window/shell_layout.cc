@@ -147,9 +147,7 @@ const Shell::Need& Shell::need_of(const Widget& widget) {
     // Tk breaks a label's lines at its wrap length the way wrap_text does: greedily, at spaces.
     need.fitted = [this, font = need.font, text = std::move(text), inset = need.inset,
                    span = need.span](int width) {
-      const auto measure = [&](std::string_view part) { return measure_text(font, part); };
-      return inset +
-             text_span(wrap_text(text, label_wrap(width, inset, span), measure), measure).natural;
+      return inset + broken_width(font, text, label_wrap(width, inset, span));
     };
   } else if (need.kind == "TButton" || need.kind == "TCheckbutton") {
     // The layout breaks these texts itself: what they need follows from the full text, and the
@@ -167,8 +165,7 @@ const Shell::Need& Shell::need_of(const Widget& widget) {
         std::min(need.natural, need.inset + std::max(need.span.widest_word, kMinLineLimit));
     need.fitted = [this, font = need.font, full, inset = need.inset,
                    limit = line_limit(need.kind, need.inset)](int width) {
-      const auto measure = [&](std::string_view part) { return measure_text(font, part); };
-      return inset + text_span(wrap_text(full, limit(width), measure), measure).natural;
+      return inset + broken_width(font, full, limit(width));
     };
   } else if (need.kind == "TFrame" || need.kind == "TLabelframe") {
     need.natural = inner_margins(widget, need.kind) + natural_in_master(held_by(widget).slots);
@@ -178,6 +175,11 @@ const Shell::Need& Shell::need_of(const Widget& widget) {
     need.least = need.natural;
   }
   return needs_.emplace(widget.path(), std::move(need)).first->second;
+}
+
+int Shell::broken_width(const std::string& font, std::string_view text, int limit) {
+  const auto measure = [&](std::string_view part) { return measure_text(font, part); };
+  return text_span(wrap_text(text, limit, measure), measure).natural;
 }
 
 std::function<int(int)> Shell::line_limit(std::string_view kind, int inset) const {
