@@ -156,7 +156,8 @@ class Shell {
   // Each child of `master` with the room `inner` pixels leave it once the others its geometry
   // manager holds beside it (grid columns, pack rows) have their share.
   std::vector<std::pair<tk::Widget, int>> rooms_of_children(const tk::Widget& master, int inner);
-  Held held_by(const tk::Widget& master);
+  // Read once per pass, as the needs are.
+  const Held& held_by(const tk::Widget& master);
   // Read once per pass: a neighbour's need is the same wherever the walk meets it.
   const Need& need_of(const tk::Widget& widget);
   // How `manager` ("grid" or "pack") holds `widget`: its columns, side and padx.
@@ -166,6 +167,13 @@ class Shell {
   int inner_margins(const tk::Widget& widget, std::string_view kind);
   // The font a themed label draws its text in: its own -font, else its style's (or class's).
   std::string drawn_font(const tk::Widget& widget);
+  // The font the style of `widget` (or of its class `kind`, where it names none) resolves to;
+  // empty where the style database names none.
+  std::string style_font(const tk::Widget& widget, const std::string& kind);
+  // Starts a layout pass of a page or of a shell row: what earlier passes read is read again.
+  void begin_pass(bool shell_row);
+  // Measures texts in the font `font`.
+  MeasureText measurer(std::string font);
   void set_label_wrap(const tk::Widget& widget, int wrap_length);
   // The width of `text` in `font` once broken into lines of at most `limit` pixels.
   int broken_width(const std::string& font, std::string_view text, int limit);
@@ -182,6 +190,8 @@ class Shell {
   std::unordered_map<std::string, WrappedText> wrap_states_;
   // The needs of the widgets the current pass has met, by path.
   std::unordered_map<std::string, Need> needs_;
+  // What the geometry manager of each master the current pass has met holds, by path.
+  std::unordered_map<std::string, Held> held_;
   // Whether the current pass fits a row of the status card or the footer rather than a page.
   bool in_shell_row_ = false;
   // Whether widgets of a class have a -font option (asked once per class).

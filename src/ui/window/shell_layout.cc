@@ -33,8 +33,7 @@ void Shell::layout_page(const Widget& content, const Widget& canvas) {
   const int canvas_width = static_cast<int>(tk.call({"winfo", "width", canvas}).to_int());
   const std::optional<int> width = page_width(canvas_width);
   if (!width) return;
-  needs_.clear();
-  in_shell_row_ = false;
+  begin_pass(/*shell_row=*/false);
   // The page width leaves out the content frame's padding and what a plain label draws around
   // its text; its widgets share the page width and that inset.
   for (const auto& [child, room] : rooms_of_children(content, *width + kTextInset)) {
@@ -46,8 +45,7 @@ void Shell::layout_page(const Widget& content, const Widget& canvas) {
 void Shell::fit_shell_row(const Widget& row) {
   const int inner = static_cast<int>(tk.call({"winfo", "width", row}).to_int());
   if (inner < kMinLayoutCanvasWidth) return;  // not shown yet: a new frame reports 1
-  needs_.clear();
-  in_shell_row_ = true;
+  begin_pass(/*shell_row=*/true);
   for (const auto& [child, room] : rooms_of_children(row, inner)) {
     const Need& need = need_of(child);
     if (need.kind == "TLabel") {
@@ -62,6 +60,16 @@ void Shell::fit_shell_row(const Widget& row) {
   }
 }
 
+void Shell::begin_pass(bool shell_row) {
+  needs_.clear();
+  held_.clear();
+  in_shell_row_ = shell_row;
+}
+
+MeasureText Shell::measurer(std::string font) {
+  return [this, font = std::move(font)](std::string_view text) { return measure_text(font, text); };
+}
+
 void Shell::set_label_wrap(const Widget& widget, int wrap_length) {
   // Setting the same length again would still make Tk recompute the label's geometry.
   if (widget.cget("-wraplength").text() != std::to_string(wrap_length)) {
@@ -71,8 +79,8 @@ void Shell::set_label_wrap(const Widget& widget, int wrap_length) {
 
 void Shell::set_button_text(const Widget& widget, const Need& need, int limit) {
   const std::string shown = widget.cget("-text").text();
-  const std::string& wrapped = wrap_states_[widget.path()].layout(
-      shown, limit, [&](std::string_view text) { return measure_text(need.font, text); });
+  const std::string& wrapped =
+      wrap_states_[widget.path()].layout(shown, limit, measurer(need.font));
   if (wrapped != shown) widget.configure({{"-text", wrapped}});
 }
 
@@ -93,7 +101,7 @@ std::vector<std::pair<Widget, int>> Shell::rooms_of_children(const Widget& maste
   std::vector<std::pair<Widget, int>> rooms;
   const std::vector<std::string> children = tk.call({"winfo", "children", master}).texts();
   if (children.empty()) return rooms;
-  const Held held = held_by(master);
+  const Held& held = held_by(master);
   const std::vector<int> held_rooms = rooms_in_master(inner, held.slots);
   for (const std::string& child : children) {
     const auto at = std::find(held.paths.begin(), held.paths.end(), child);
@@ -107,7 +115,8 @@ std::vector<std::pair<Widget, int>> Shell::rooms_of_children(const Widget& maste
   return rooms;
 }
 
-Shell::Held Shell::held_by(const Widget& master) {
+const Shell::Held& Shell::held_by(const Widget& master) {
+  if (const auto known = held_.find(master.path()); known != held_.end()) return known->second;
   Held held;
   held.paths = tk.call({"grid", "slaves", master}).texts();
   const char* manager = "grid";
@@ -125,22 +134,19 @@ Shell::Held Shell::held_by(const Widget& master) {
     slot.fitted = need.fitted;
     held.slots.push_back(slot);
   }
-  return held;
+  return held_.emplace(master.path(), std::move(held)).first->second;
 }
 
 const Shell::Need& Shell::need_of(const Widget& widget) {
   if (const auto known = needs_.find(widget.path()); known != needs_.end()) return known->second;
   Need need;
   need.kind = tk.call({"winfo", "class", widget}).text();
-  const auto measure_in = [this](const std::string& font) {
-    return [this, &font](std::string_view text) { return measure_text(font, text); };
-  };
   if (need.kind == "TLabel") {
     // Tk breaks a label's lines itself: what it needs follows from its text as it stands, in the
     // font it draws with, and the padding and border around it.
     need.font = drawn_font(widget);
     std::string text = widget.cget("-text").text();
-    need.span = text_span(text, measure_in(need.font));
+    need.span = text_span(text, measurer(need.font));
     need.inset = inner_margins(widget, need.kind);
     need.natural = need.inset + need.span.natural;
     need.least = need.inset + least_text_width(need.span);
@@ -157,9 +163,9 @@ const Shell::Need& Shell::need_of(const Widget& widget) {
     const auto state = wrap_states_.find(widget.path());
     const std::string full = single_spaced(
         state == wrap_states_.end() ? std::string_view(shown) : state->second.full_for(shown));
-    need.span = text_span(full, measure_in(need.font));
+    need.span = text_span(full, measurer(need.font));
     need.inset = static_cast<int>(tk.call({"winfo", "reqwidth", widget}).to_int()) -
-                 text_span(shown, measure_in(need.font)).natural;
+                 text_span(shown, measurer(need.font)).natural;
     need.natural = need.inset + need.span.natural;
     need.least =
         std::min(need.natural, need.inset + std::max(need.span.widest_word, kMinLineLimit));
@@ -178,7 +184,7 @@ const Shell::Need& Shell::need_of(const Widget& widget) {
 }
 
 int Shell::broken_width(const std::string& font, std::string_view text, int limit) {
-  const auto measure = [&](std::string_view part) { return measure_text(font, part); };
+  const MeasureText measure = measurer(font);
   return text_span(wrap_text(text, limit, measure), measure).natural;
 }
 
@@ -245,12 +251,20 @@ int Shell::inner_margins(const Widget& widget, std::string_view kind) {
 
 std::string Shell::drawn_font(const Widget& widget) {
   std::string description = widget.cget("-font").text();
-  if (description.empty()) {
-    std::string style = widget.cget("-style").text();
-    if (style.empty()) style = tk.call({"winfo", "class", widget}).text();
-    description = tk.call({"ttk::style", "lookup", style, "-font"}).text();
-  }
+  if (description.empty())
+    description = style_font(widget, tk.call({"winfo", "class", widget}).text());
   return description.empty() ? "TkDefaultFont" : description;
+}
+
+std::string Shell::style_font(const Widget& widget, const std::string& kind) {
+  std::string style;
+  try {
+    style = widget.cget("-style").text();
+  } catch (const tk::TclError&) {
+    // A classic Tk widget has no style: its class names the style lookup.
+  }
+  if (style.empty()) style = kind;
+  return tk.call({"ttk::style", "lookup", style, "-font"}).text();
 }
 
 std::string Shell::widget_font(const Widget& widget) {
@@ -265,19 +279,8 @@ std::string Shell::widget_font(const Widget& widget) {
     }
     known = font_option_.emplace(kind, has_font).first;
   }
-  std::string description;
-  if (known->second) {
-    description = widget.cget("-font").text();
-  } else {
-    std::string style;
-    try {
-      style = widget.cget("-style").text();
-    } catch (const tk::TclError&) {
-      // A classic Tk widget has no style: its class names the style lookup.
-    }
-    if (style.empty()) style = kind;
-    description = tk.call({"ttk::style", "lookup", style, "-font"}).text();
-  }
+  const std::string description =
+      known->second ? widget.cget("-font").text() : style_font(widget, kind);
   return description.empty() ? "TkDefaultFont" : description;
 }
 

@@ -37,6 +37,21 @@ std::vector<std::string> words_of(std::string_view paragraph) {
   return words;
 }
 
+// The lines of a text at its own line breaks; consecutive breaks give empty lines.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 std::optional<int> page_width(int canvas_width) {
@@ -58,43 +73,32 @@ int padx_width(const std::vector<int>& padx) {
 
 TextSpan text_span(std::string_view text, const MeasureText& measure) {
   TextSpan span;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find('\n', start);
-    const std::string_view line =
-        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  for (const std::string_view line : lines_of(text)) {
     const std::vector<std::string> words = words_of(line);
-    if (!words.empty()) {
-      const int line_width = measure(line);
-      span.natural = std::max(span.natural, line_width);
-      // A line that is one word and nothing else measures as that word: no second call.
-      for (const std::string& word : words) {
-        span.widest_word = std::max(span.widest_word,
-                                    words.size() == 1 && word == line ? line_width : measure(word));
-      }
+    if (words.empty()) continue;
+    const int line_width = measure(line);
+    span.natural = std::max(span.natural, line_width);
+    // A line that is one word and nothing else measures as that word: no second call.
+    for (const std::string& word : words) {
+      span.widest_word = std::max(span.widest_word,
+                                  words.size() == 1 && word == line ? line_width : measure(word));
     }
-    if (end == std::string_view::npos) break;
-    start = end + 1;
   }
   return span;
 }
 
 std::string single_spaced(std::string_view full) {
   std::string out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = full.find('\n', start);
-    const std::string_view line =
-        full.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    bool first = true;
+  bool first_line = true;
+  for (const std::string_view line : lines_of(full)) {
+    if (!first_line) out += '\n';
+    first_line = false;
+    bool first_word = true;
     for (const std::string& word : words_of(line)) {
-      if (!first) out += ' ';
+      if (!first_word) out += ' ';
       out += word;
-      first = false;
+      first_word = false;
     }
-    if (end == std::string_view::npos) break;
-    out += '\n';
-    start = end + 1;
   }
   return out;
 }
@@ -205,13 +209,6 @@ std::vector<int> share_room(int room, const std::vector<RowNeed>& needs) {
 
 namespace {
 
-// The widths of a master's shared row, each with its margin: the grid's columns by column
-// number, or the slots packed beside by index. `sharers` maps each to its (least, natural).
-struct Row {
-  std::map<int, RowNeed> sharers;
-  std::map<int, int> widths;
-};
-
 // A grid column takes the widest of what its widgets take, each with its margin.
 std::function<int(int)> column_fitted(std::vector<const Slot*> members) {
   return [members = std::move(members)](int width) {
@@ -227,21 +224,23 @@ std::function<int(int)> column_fitted(std::vector<const Slot*> members) {
   };
 }
 
-Row row_of(int inner, const std::vector<Slot>& slots) {
-  Row row;
+// The widths of a master's shared row, each with its margin: the grid's columns by column
+// number, or the slots packed beside by index.
+std::map<int, int> row_widths(int inner, const std::vector<Slot>& slots) {
+  std::map<int, RowNeed> sharers;
   std::map<int, std::vector<const Slot*>> columns;
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const Slot& slot = slots[i];
     const RowNeed need{slot.least + slot.margin, slot.natural + slot.margin, {}};
     if (slot.manager == Slot::Manager::kGrid && slot.columnspan == 1) {
-      auto [at, fresh] = row.sharers.emplace(slot.column, need);
+      auto [at, fresh] = sharers.emplace(slot.column, need);
       if (!fresh) {
         at->second.least = std::max(at->second.least, need.least);
         at->second.natural = std::max(at->second.natural, need.natural);
       }
       columns[slot.column].push_back(&slot);
     } else if (slot.manager == Slot::Manager::kPack && slot.beside) {
-      RowNeed& beside = row.sharers.emplace(static_cast<int>(i), need).first->second;
+      RowNeed& beside = sharers.emplace(static_cast<int>(i), need).first->second;
       if (slot.fitted) {
         beside.fitted = [&slot](int width) {
           return slot.fitted(width - slot.margin) + slot.margin;
@@ -249,30 +248,31 @@ Row row_of(int inner, const std::vector<Slot>& slots) {
       }
     }
   }
-  for (auto& [column, members] : columns) row.sharers.at(column).fitted = column_fitted(members);
+  for (auto& [column, members] : columns) sharers.at(column).fitted = column_fitted(members);
   std::vector<RowNeed> needs;
-  for (const auto& [key, need] : row.sharers) needs.push_back(need);
-  const std::vector<int> widths = share_room(inner, needs);
+  for (const auto& [key, need] : sharers) needs.push_back(need);
+  const std::vector<int> shares = share_room(inner, needs);
+  std::map<int, int> widths;
   std::size_t k = 0;
-  for (const auto& [key, need] : row.sharers) row.widths[key] = widths[k++];
-  return row;
+  for (const auto& [key, need] : sharers) widths[key] = shares[k++];
+  return widths;
 }
 
 }  // namespace
 
 std::vector<int> rooms_in_master(int inner, const std::vector<Slot>& slots) {
-  const Row row = row_of(inner, slots);
+  const std::map<int, int> row = row_widths(inner, slots);
   std::vector<int> rooms;
   rooms.reserve(slots.size());
   for (std::size_t index = 0; index < slots.size(); ++index) {
     const Slot& self = slots[index];
     int taken = self.margin;
     if (self.manager == Slot::Manager::kGrid) {
-      for (const auto& [column, width] : row.widths) {
+      for (const auto& [column, width] : row) {
         if (column < self.column || column >= self.column + self.columnspan) taken += width;
       }
     } else if (self.manager == Slot::Manager::kPack) {
-      for (const auto& [i, width] : row.widths) {
+      for (const auto& [i, width] : row) {
         const auto at = static_cast<std::size_t>(i);
         if (at != index && (self.beside || at < index)) taken += width;
       }
@@ -326,11 +326,7 @@ std::string wrap_text(std::string_view full, int limit, const MeasureText& measu
     out += line;
     first_line = false;
   };
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = full.find('\n', start);
-    const std::string_view paragraph =
-        full.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  for (const std::string_view paragraph : lines_of(full)) {
     std::string line;
     for (const std::string& word : words_of(paragraph)) {
       if (line.empty()) {
@@ -346,8 +342,6 @@ std::string wrap_text(std::string_view full, int limit, const MeasureText& measu
       }
     }
     emit(line);
-    if (end == std::string_view::npos) break;
-    start = end + 1;
   }
   return out;
 }
